@@ -1,0 +1,40 @@
+# The page: built by Vite into web/dist, every file brotli-compressed and compiled into the program.
+find_program(NPM_EXECUTABLE npm REQUIRED)
+
+file(GLOB_RECURSE TARVIK_WEB_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/src/*
+  ${CMAKE_SOURCE_DIR}/web/public/*
+)
+set(TARVIK_WEB_INPUTS
+  ${CMAKE_SOURCE_DIR}/web/index.html
+  ${CMAKE_SOURCE_DIR}/web/package.json
+  ${CMAKE_SOURCE_DIR}/web/vite.config.ts
+  ${TARVIK_WEB_SOURCES}
+)
+
+set(TARVIK_WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
+add_custom_command(
+  OUTPUT ${TARVIK_WEB_STAMP}
+  COMMAND ${NPM_EXECUTABLE} run --silent build
+  COMMAND ${CMAKE_COMMAND} -E touch ${TARVIK_WEB_STAMP}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
+  DEPENDS ${TARVIK_WEB_INPUTS}
+  COMMENT "Building the page (vite build)"
+  VERBATIM
+)
+
+add_executable(tarvik_embed_assets tools/embed_assets.cpp)
+target_link_libraries(tarvik_embed_assets PRIVATE PkgConfig::BROTLI)
+target_compile_features(tarvik_embed_assets PRIVATE cxx_std_20)
+
+set(TARVIK_WEB_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/web_assets.cpp)
+add_custom_command(
+  OUTPUT ${TARVIK_WEB_ASSETS_CPP}
+  COMMAND tarvik_embed_assets ${CMAKE_SOURCE_DIR}/web/dist ${TARVIK_WEB_ASSETS_CPP}
+  DEPENDS ${TARVIK_WEB_STAMP} tarvik_embed_assets
+  COMMENT "Embedding the page's files"
+  VERBATIM
+)
+
+add_library(tarvik_web_assets STATIC ${TARVIK_WEB_ASSETS_CPP})
+target_include_directories(tarvik_web_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)

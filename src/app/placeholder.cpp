@@ -1,0 +1,1 @@
+// Replaced by start-up and the command bridge.

@@ -1,0 +1,72 @@
+// The asynchronous runtime: a multi-threaded io pool with timers (created on first use) and a separate
+// blocking pool for work that must hold a thread (blocking HTTP transfers, the hideout action).
+#pragma once
+#include <asio.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace tarvik::rt {
+
+template <class T = void>
+using task = asio::awaitable<T>;
+
+asio::io_context& io();
+asio::thread_pool& blocking_pool();
+
+// Starts `t` on the io pool; the handle is dropped, the task runs on. An escaping exception is swallowed.
+void spawn(task<void> t);
+
+// Runs a blocking callable on the blocking pool and resumes the awaiting coroutine on the io pool with its
+// result. An exception thrown by `f` is rethrown in the awaiting coroutine.
+template <class F>
+auto run_blocking(F f) -> task<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  auto ex = co_await asio::this_coro::executor;
+  if constexpr (std::is_void_v<R>) {
+    co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
+        [&f, ex](auto handler) mutable {
+          asio::post(blocking_pool(), [f = std::move(f), ex, handler = std::move(handler)]() mutable {
+            std::exception_ptr error;
+            try {
+              f();
+            } catch (...) {
+              error = std::current_exception();
+            }
+            asio::post(ex, [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
+          });
+        },
+        asio::use_awaitable);
+  } else {
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
+        [&f, ex](auto handler) mutable {
+          asio::post(blocking_pool(), [f = std::move(f), ex, handler = std::move(handler)]() mutable {
+            std::exception_ptr error;
+            std::optional<R> value;
+            try {
+              value.emplace(f());
+            } catch (...) {
+              error = std::current_exception();
+            }
+            asio::post(ex, [handler = std::move(handler), error, value = std::move(value)]() mutable {
+              if (value) std::move(handler)(error, std::move(*value));
+              else std::move(handler)(error, R{});
+            });
+          });
+        },
+        asio::use_awaitable);
+  }
+}
+
+// Sleeps on the runtime's timer without holding a thread.
+task<void> sleep_for(std::chrono::steady_clock::duration d);
+
+}  // namespace tarvik::rt

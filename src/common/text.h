@@ -1,0 +1,23 @@
+// Text helpers shared by every subsystem.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvik::text {
+
+// Copies `bytes`, replacing every ill-formed UTF-8 sequence with U+FFFD (maximal subparts, as WHATWG).
+std::string lossy_utf8(std::string_view bytes);
+
+// A path as text for the page: its native bytes with ill-formed characters replaced by U+FFFD.
+std::string path_to_text(const std::filesystem::path& p);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// ASCII-only lower case (for protocol tokens, header names).
+std::string ascii_lower(std::string_view s);
+
+// Trims ASCII and Unicode White_Space at both ends.
+std::string_view trim(std::string_view s);
+
+}  // namespace tarvik::text

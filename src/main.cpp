@@ -1,0 +1,2 @@
+// The executable's entry.
+int main() { return 0; }
