@@ -12,10 +12,12 @@ set(TARVIK_WEB_INPUTS
   ${TARVIK_WEB_SOURCES}
 )
 
+# Built inside the build folder so that several build folders never share one output.
+set(TARVIK_WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
 set(TARVIK_WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${TARVIK_WEB_STAMP}
-  COMMAND ${NPM_EXECUTABLE} run --silent build
+  COMMAND ${NPM_EXECUTABLE} exec --silent -- vite build --logLevel warn --outDir ${TARVIK_WEB_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${TARVIK_WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${TARVIK_WEB_INPUTS}
@@ -30,7 +32,7 @@ target_compile_features(tarvik_embed_assets PRIVATE cxx_std_20)
 set(TARVIK_WEB_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/web_assets.cpp)
 add_custom_command(
   OUTPUT ${TARVIK_WEB_ASSETS_CPP}
-  COMMAND tarvik_embed_assets ${CMAKE_SOURCE_DIR}/web/dist ${TARVIK_WEB_ASSETS_CPP}
+  COMMAND tarvik_embed_assets ${TARVIK_WEB_DIST} ${TARVIK_WEB_ASSETS_CPP}
   DEPENDS ${TARVIK_WEB_STAMP} tarvik_embed_assets
   COMMENT "Embedding the page's files"
   VERBATIM
