@@ -130,6 +130,12 @@ class App {
   // Subscribes to the deep-link service's open-URL notification (main thread; never removed).
   virtual void on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) = 0;
 
+  // Runs `fn` on the main thread once the page has a listener of `event` (at once when it has one now).
+  virtual void when_listened(std::string event, std::function<void()> fn) = 0;
+
+  // The command-line arguments this process was started with (without the program name).
+  virtual std::vector<std::string> startup_args() const = 0;
+
   virtual Result<void> build_tray(TraySpec spec) = 0;
   // The default window icon from the bundle icons, when there is one.
   virtual std::optional<RgbaImage> default_window_icon() const = 0;
