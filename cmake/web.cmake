@@ -17,7 +17,11 @@ set(TARVIK_WEB_DIST ${CMAKE_BINARY_DIR}/web-dist)
 set(TARVIK_WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
 add_custom_command(
   OUTPUT ${TARVIK_WEB_STAMP}
-  COMMAND ${NPM_EXECUTABLE} exec --silent -- vite build --logLevel warn --outDir ${TARVIK_WEB_DIST} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E env
+          VITE_TARVIK_DATA_SITE_URL=${TARVIK_DATA_SITE_URL}
+          VITE_TARVIK_TRADE_SITE_URL=${TARVIK_TRADE_SITE_URL}
+          VITE_TARVIK_VERSION=${PROJECT_VERSION}
+          ${NPM_EXECUTABLE} exec --silent -- vite build --logLevel warn --outDir ${TARVIK_WEB_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${TARVIK_WEB_STAMP}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
   DEPENDS ${TARVIK_WEB_INPUTS}

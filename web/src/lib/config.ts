@@ -1,0 +1,11 @@
+// Settings fixed when the page is built (the native build passes them in; defaults are the release ones).
+const env = import.meta.env as Record<string, string | undefined>;
+
+/** The maker's data site, scheme and host. */
+export const dataSiteUrl: string = env.VITE_TARVIK_DATA_SITE_URL || 'https://tarvik.gg';
+/** The Trade2 service, scheme and host (browser links). */
+export const tradeSiteUrl: string = env.VITE_TARVIK_TRADE_SITE_URL || 'https://www.pathofexile.com';
+/** The program's version, as the page names it. */
+export const appVersion: string = env.VITE_TARVIK_VERSION || '0.3.3';
+/** Item images. */
+export const itemImageBase = `${dataSiteUrl}/poe2/images/poe2`;
