@@ -9,3 +9,9 @@ export const tradeSiteUrl: string = env.VITE_TARVIK_TRADE_SITE_URL || 'https://w
 export const appVersion: string = env.VITE_TARVIK_VERSION || '0.3.3';
 /** Item images. */
 export const itemImageBase = `${dataSiteUrl}/poe2/images/poe2`;
+/** The maker's site as named in the page (icon text, footer link). */
+export const makerSiteName: string = env.VITE_TARVIK_SITE_NAME || 'Tarvik.gg';
+/** The public price source whose prices fill the economy document: short name, site name, address. */
+export const priceSourceShortName: string = env.VITE_TARVIK_PRICE_SOURCE_SHORT || 'poe.ninja';
+export const priceSourceSiteName: string = env.VITE_TARVIK_PRICE_SOURCE_NAME || 'poe.ninja';
+export const priceSourceUrl: string = env.VITE_TARVIK_PRICE_SOURCE_URL || 'https://poe.ninja/poe2/economy';

@@ -1,0 +1,159 @@
+// The three data documents as the page takes them from a feed reply, and the readers with their
+// fallbacks for the economy's meta values and the build addresses.
+import { dataSiteUrl } from './config';
+
+/** What the readers here need of a build; the full record is the build-weights document's. */
+export interface BuildRecord {
+  key: string;
+  top_score?: number | null;
+  portrait?: string | null;
+  href?: string | null;
+}
+
+interface EconomyMetaLike {
+  divine_ex?: number | null;
+  chaos_ex?: number | null;
+  league?: string | null;
+}
+
+interface EconomyLike {
+  meta?: EconomyMetaLike | null;
+}
+
+export interface DetectedBuildLike {
+  build_key?: string | null;
+  slug_hint?: string | null;
+  name_hint?: string | null;
+  stage_level?: number | null;
+  source?: string | null;
+}
+
+export interface TakenFeeds<B, E, A> {
+  builds: B[];
+  economy: E | null;
+  anoints: A | null;
+  poe2Dir: string;
+  clientLogPath: string;
+  detectedBuild: DetectedBuildLike | null;
+}
+
+function isRecord(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+function scoreOf(b: { top_score?: unknown }): number {
+  return typeof b.top_score === 'number' && Number.isFinite(b.top_score) ? b.top_score : 0;
+}
+
+/** The build list of a build-weights document: the array itself, or the `builds` array of an object. */
+export function buildListOf<B>(buildWeights: unknown): B[] {
+  const list = Array.isArray(buildWeights)
+    ? buildWeights
+    : isRecord(buildWeights) && Array.isArray(buildWeights.builds)
+      ? buildWeights.builds
+      : [];
+  // An element that is not a record cannot be a build at all.
+  return list.filter(isRecord) as B[];
+}
+
+/** Highest `top_score` first; a missing score counts as 0; equal scores keep their order. */
+export function sortByTopScore<B extends { top_score?: unknown }>(builds: readonly B[]): B[] {
+  return builds
+    .map((b, i) => ({ b, i, s: scoreOf(b) }))
+    .sort((x, y) => y.s - x.s || x.i - y.i)
+    .map((x) => x.b);
+}
+
+/** Everything the page takes from a `load_tarvik_feeds` reply; missing members take their empty values. */
+export function takeFeeds<B extends { top_score?: unknown }, E = unknown, A = unknown>(
+  payload: unknown,
+): TakenFeeds<B, E, A> {
+  const p = isRecord(payload) ? payload : {};
+  return {
+    builds: sortByTopScore(buildListOf<B>(p.build_weights)),
+    economy: (p.economy ?? null) as E | null,
+    anoints: (p.anoints ?? null) as A | null,
+    poe2Dir: typeof p.poe2_dir === 'string' ? p.poe2_dir : '',
+    clientLogPath: typeof p.client_log_path === 'string' ? p.client_log_path : '',
+    detectedBuild: isRecord(p.detected_build) ? (p.detected_build as DetectedBuildLike) : null,
+  };
+}
+
+export const FALLBACK_DIVINE_EX_APPRAISAL = 214;
+export const FALLBACK_DIVINE_EX_SHOP = 240;
+export const FALLBACK_CHAOS_EX = 8;
+export const FALLBACK_LEAGUE = 'Conquerors of Wraeclast';
+
+function metaOf(economy: unknown): Record<string, unknown> | null {
+  return isRecord(economy) && isRecord(economy.meta) ? economy.meta : null;
+}
+
+function metaNumber(economy: unknown, key: 'divine_ex' | 'chaos_ex'): number | null {
+  const v = metaOf(economy)?.[key];
+  return typeof v === 'number' && Number.isFinite(v) ? v : null;
+}
+
+/** `meta.divine_ex` in the appraisal (economy match, chance-base panel, comparison prices): 214 when absent. */
+export function appraisalDivineEx(economy: EconomyLike | null | unknown): number {
+  return metaNumber(economy, 'divine_ex') ?? FALLBACK_DIVINE_EX_APPRAISAL;
+}
+
+/** `meta.divine_ex` in the query sent with an appraisal: 214 also in place of 0. */
+export function appraisalQueryDivineEx(economy: EconomyLike | null | unknown): number {
+  return metaNumber(economy, 'divine_ex') || FALLBACK_DIVINE_EX_APPRAISAL;
+}
+
+/** `meta.divine_ex` in the shop and its query, the chance target's label, the anoint cost labels: 240. */
+export function shopDivineEx(economy: EconomyLike | null | unknown): number {
+  return metaNumber(economy, 'divine_ex') ?? FALLBACK_DIVINE_EX_SHOP;
+}
+
+/** `meta.chaos_ex`: 8 when absent. */
+export function chaosEx(economy: EconomyLike | null | unknown): number {
+  return metaNumber(economy, 'chaos_ex') ?? FALLBACK_CHAOS_EX;
+}
+
+/** `meta.chaos_ex` in the query sent with an appraisal: 8 also in place of 0. */
+export function appraisalQueryChaosEx(economy: EconomyLike | null | unknown): number {
+  return metaNumber(economy, 'chaos_ex') || FALLBACK_CHAOS_EX;
+}
+
+/** The league of the economy match: the fallback only when absent or null. */
+export function economyLeague(economy: EconomyLike | null | unknown): string {
+  const v = metaOf(economy)?.league;
+  return typeof v === 'string' ? v : FALLBACK_LEAGUE;
+}
+
+/** The league of queries and trade links: the fallback also in place of an empty text. */
+export function queryLeague(economy: EconomyLike | null | unknown): string {
+  const v = metaOf(economy)?.league;
+  return typeof v === 'string' && v !== '' ? v : FALLBACK_LEAGUE;
+}
+
+/** The footer's price: `meta.divine_ex` rounded half up, or null without a usable number. */
+export function footerDivineEx(economy: EconomyLike | null | unknown): number | null {
+  const v = metaNumber(economy, 'divine_ex');
+  return v === null ? null : Math.floor(v + 0.5);
+}
+
+export function hasMeta(economy: EconomyLike | null | unknown): boolean {
+  return metaOf(economy) !== null;
+}
+
+/** The address of a build's portrait, or null when it has none. */
+export function portraitUrl(build: { portrait?: string | null } | null | undefined, site = dataSiteUrl): string | null {
+  const p = build?.portrait;
+  if (typeof p !== 'string' || p === '') return null;
+  if (p.startsWith('http')) return p;
+  return `${site}/poe2${p.startsWith('/') ? '' : '/'}${p}`;
+}
+
+/** The guide page of a build on the maker's site. */
+export function guideUrl(build: { href?: string | null }, site = dataSiteUrl): string {
+  return `${site}/poe2${build.href ?? ''}?utm_source=companion`;
+}
+
+/** The maker's site link in the footer. */
+export function siteGuideUrl(site = dataSiteUrl): string {
+  return `${site}/poe2/?utm_source=companion`;
+}
