@@ -5,7 +5,13 @@ import tailwindcss from '@tailwindcss/vite';
 export default defineConfig({
   plugins: [tailwindcss(), svelte()],
   clearScreen: false,
-  server: { port: 1420, strictPort: true, host: '127.0.0.1' },
+  server: {
+    port: 1420,
+    strictPort: true,
+    host: '127.0.0.1',
+    // The development stand-in reads the sample data site's documents from scripts/dev_sites.
+    fs: { allow: ['.', '../scripts/dev_sites'] },
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

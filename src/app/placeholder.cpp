@@ -1,1 +1,0 @@
-// Replaced by start-up and the command bridge.
