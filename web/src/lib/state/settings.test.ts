@@ -27,21 +27,27 @@ const full = {
   [K.autoTradeMode]: 'manual',
 };
 
+// What the restore takes from `full` before it reaches the history, and all of it.
+const beforeHistory = {
+  uiScale: 130,
+  autoTradeMode: 'manual',
+  activeBuildKey: 'witch/blood-mage',
+  activeStage: 45,
+  savedWeapon: { raw: full[K.equippedWeapon] },
+};
+const everything = {
+  ...beforeHistory,
+  history: [{ id: 'a' }, { id: 'b' }],
+  campaignDone: ['act1-res'],
+  hideoutHotkeyOn: true,
+  alwaysOnTop: true,
+};
+
 describe('restoreSettings', () => {
   it('takes every key of a complete, valid storage', () => {
     const { settings, complete } = restoreSettings(store(full), parse);
     expect(complete).toBe(true);
-    expect(settings).toEqual({
-      uiScale: 130,
-      autoTradeMode: 'manual',
-      activeBuildKey: 'witch/blood-mage',
-      activeStage: 45,
-      savedWeapon: { raw: full[K.equippedWeapon] },
-      history: [{ id: 'a' }, { id: 'b' }],
-      campaignDone: ['act1-res'],
-      hideoutHotkeyOn: true,
-      alwaysOnTop: true,
-    });
+    expect(settings).toEqual(everything);
   });
 
   it('leaves everything at its default with empty storage', () => {
@@ -68,13 +74,7 @@ describe('restoreSettings', () => {
   it('stops at a history text that is not JSON: campaign, F5 and pin stay at their defaults', () => {
     const { settings, complete } = restoreSettings(store({ ...full, [K.history]: '[{oops' }), parse);
     expect(complete).toBe(false);
-    expect(settings).toEqual({
-      uiScale: 130,
-      autoTradeMode: 'manual',
-      activeBuildKey: 'witch/blood-mage',
-      activeStage: 45,
-      savedWeapon: { raw: full[K.equippedWeapon] },
-    });
+    expect(settings).toEqual(beforeHistory);
   });
 
   it.each([
@@ -83,19 +83,7 @@ describe('restoreSettings', () => {
     [K.activeBuild, { uiScale: 130 }],
     [K.autoTradeMode, { uiScale: 130 }],
     // The pin is read last: everything before it is kept.
-    [
-      K.alwaysOnTop,
-      {
-        uiScale: 130,
-        autoTradeMode: 'manual',
-        activeBuildKey: 'witch/blood-mage',
-        activeStage: 45,
-        savedWeapon: { raw: full[K.equippedWeapon] },
-        history: [{ id: 'a' }, { id: 'b' }],
-        campaignDone: ['act1-res'],
-        hideoutHotkeyOn: true,
-      },
-    ],
+    [K.alwaysOnTop, { ...everything, alwaysOnTop: undefined }],
   ])('a failing read of %s ends the restore there', (key, expected) => {
     expect(restoreSettings(store(full, key), parse)).toEqual({ settings: expected, complete: false });
   });

@@ -80,7 +80,7 @@ export function browserDeps(overrides: Partial<ShellDeps> = {}): ShellDeps {
     keyTarget: typeof window === 'undefined' ? null : window,
     root: typeof document === 'undefined' ? null : document.documentElement,
     parseItemText: () => null,
-    hasWeaponStats: () => false,
+    hasWeaponStats: (item) => typeof item === 'object' && item !== null && (item as { weaponStats?: unknown }).weaponStats != null,
     ...overrides,
   };
 }
