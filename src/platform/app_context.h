@@ -13,6 +13,7 @@ namespace tarvik::platform {
 struct EmbeddedFile {
   std::string_view brotli;  // the file's bytes, brotli-compressed
   std::string_view mime;
+  size_t size = 0;  // decompressed size
 };
 
 struct WindowConfig {
@@ -67,6 +68,7 @@ struct AppContext {
   UpdaterConfig updater;
   std::vector<Capability> capabilities;
   std::map<std::string, EmbeddedFile, std::less<>> assets;  // "/index.html" -> file
+  std::string_view window_icon_png;  // the default window icon (PNG bytes), empty when none
 };
 
 }  // namespace tarvik::platform

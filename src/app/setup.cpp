@@ -1,0 +1,51 @@
+#include "app/setup.h"
+
+#include "app/command_api.h"
+#include "app/context.h"
+#include "app/handlers.h"
+#include "common/runtime.h"
+
+namespace tarvik::app {
+
+std::vector<platform::TrayMenuItem> tray_menu_items() {
+  return {
+      {"open", "Open Tarvik Appraiser (Ctrl+D)", true},
+      {"dump", "Stash Sweep Regex (Alt+F)", true},
+      {"refresh", "Refresh Economy & Builds", true},
+      {"quit", "Quit Tarvik Companion", true},
+  };
+}
+
+std::optional<platform::RgbaImage> tray_image(std::string_view png, const platform::App& app) {
+  if (auto img = platform::decode_png(png)) return std::move(*img);
+  return app.default_window_icon();
+}
+
+Result<void> setup_app(platform::App& app) {
+  using platform::Shortcut;
+  // A hotkey that another program holds is dropped; the others are still tried.
+  (void)app.register_shortcut(Shortcut{platform::kModControl, platform::kKeyD});
+  (void)app.register_shortcut(Shortcut{platform::kModAlt, platform::kKeyF});
+  (void)app.register_shortcut(Shortcut{platform::kModControl | platform::kModShift, platform::kKeyE});
+
+  app.on_open_url([](platform::App& a, const std::vector<std::string>& urls) { on_deep_link(a, urls); });
+
+  // The application handle lives as long as the process.
+  platform::App* handle = &app;
+  rt::spawn(client_log::watch_zone_changes(
+      [handle](std::string_view event, const ordered_json& payload) { (void)handle->emit(event, payload); }));
+
+  platform::TraySpec spec;
+  spec.menu = tray_menu_items();
+  spec.tooltip = std::string(kTrayTooltip);
+  spec.on_menu_event = [](platform::App& a, const std::string& id) { on_tray_menu_event(a, id); };
+  spec.on_icon_event = [](platform::App& a, const platform::TrayIconEvent& e) { on_tray_icon_event(a, e); };
+  if (auto img = tray_image(embedded::tray_icon_png(), app)) {
+    spec.image_width = img->width;
+    spec.image_height = img->height;
+    spec.image_rgba = std::move(img->pixels);
+  }
+  return app.build_tray(std::move(spec));
+}
+
+}  // namespace tarvik::app

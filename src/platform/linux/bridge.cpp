@@ -1,0 +1,93 @@
+// The bridge: page calls arrive through the script message handler "tarvik" as {cmd, args}; the reply is
+// the value's JSON text, or a rejection with the failure text. Shell operations are checked against the
+// calling window's grant; every other name goes to the program's command dispatcher.
+#include <atomic>
+
+#include "platform/linux/linux_app.h"
+#include "platform/linux/main_thread.h"
+
+namespace tarvik::platform::linux_impl {
+namespace {
+
+class WebkitResponder final : public Responder {
+ public:
+  WebkitResponder(WebKitScriptMessageReply* reply, JSCContext* ctx)
+      : reply_(webkit_script_message_reply_ref(reply)), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
+
+  ~WebkitResponder() override {
+    if (!answered_.exchange(true)) finish(false, "The command ended without an answer.");
+    else release();
+  }
+
+  void resolve(const ordered_json& value) override {
+    if (answered_.exchange(true)) return;
+    finish(true, value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+  }
+
+  void reject(std::string message) override {
+    if (answered_.exchange(true)) return;
+    finish(false, std::move(message));
+  }
+
+ private:
+  // Answers on the main thread and drops the references there.
+  void finish(bool ok, std::string text) {
+    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+    JSCContext* ctx = std::exchange(ctx_, nullptr);
+    auto work = [reply, ctx, ok, text = std::move(text)] {
+      if (ok) {
+        JSCValue* v = jsc_value_new_string(ctx, text.c_str());
+        webkit_script_message_reply_return_value(reply, v);
+        g_object_unref(v);
+      } else {
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(ctx);
+    };
+    if (on_main_thread()) work();
+    else post_to_main(std::move(work));
+  }
+
+  void release() {
+    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
+    JSCContext* ctx = std::exchange(ctx_, nullptr);
+    if (!reply) return;
+    post_to_main([reply, ctx] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(ctx);
+    });
+  }
+
+  std::atomic<bool> answered_{false};
+  WebKitScriptMessageReply* reply_;
+  JSCContext* ctx_;
+};
+
+}  // namespace
+
+void LinuxApp::on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto responder = std::make_shared<WebkitResponder>(reply, jsc_value_get_context(message));
+  char* text = jsc_value_to_json(message, 0);
+  json msg = text ? json::parse(text, nullptr, false) : json();
+  g_free(text);
+  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
+    responder->reject("The message is not a command call.");
+    return;
+  }
+  const std::string cmd = msg["cmd"].get<std::string>();
+  json args = msg.contains("args") && !msg["args"].is_null() ? msg["args"] : json::object();
+
+  if (auto op = parse_shell_operation(cmd)) {
+    if (!grant_allows(ctx_.capabilities, webview_label, op->permission())) {
+      responder->reject(cmd + " is not allowed for window " + webview_label + ".");
+      return;
+    }
+    handle_shell_operation(webview_label, *op, args, responder);
+    return;
+  }
+  const bool handled = hooks_.invoke_handler && hooks_.invoke_handler(*this, Invoke{cmd, std::move(args), webview_label, responder});
+  if (!handled) responder->reject("Command " + cmd + " not found.");
+}
+
+}  // namespace tarvik::platform::linux_impl

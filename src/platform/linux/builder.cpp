@@ -1,0 +1,135 @@
+// The shell's builder on Linux: services in registration order, then GTK, the windows, the setup hook and
+// the main loop.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/linux/linux_app.h"
+#include "platform/linux/main_thread.h"
+
+namespace tarvik::platform {
+
+enum class Service { single_instance, clipboard, opener, process, updater, deep_link, global_shortcut };
+
+struct Builder::Impl {
+  Hooks hooks;
+  std::vector<Service> services;
+};
+
+Builder::Builder() : impl_(std::make_unique<Impl>()) {}
+Builder::~Builder() = default;
+
+Builder& Builder::single_instance(decltype(Hooks::on_second_instance) cb) {
+  impl_->hooks.on_second_instance = std::move(cb);
+  impl_->services.push_back(Service::single_instance);
+  return *this;
+}
+Builder& Builder::clipboard() {
+  impl_->services.push_back(Service::clipboard);
+  return *this;
+}
+Builder& Builder::opener() {
+  impl_->services.push_back(Service::opener);
+  return *this;
+}
+Builder& Builder::process() {
+  impl_->services.push_back(Service::process);
+  return *this;
+}
+Builder& Builder::updater() {
+  impl_->services.push_back(Service::updater);
+  return *this;
+}
+Builder& Builder::deep_link() {
+  impl_->services.push_back(Service::deep_link);
+  return *this;
+}
+Builder& Builder::global_shortcut(decltype(Hooks::on_global_shortcut) handler) {
+  impl_->hooks.on_global_shortcut = std::move(handler);
+  impl_->services.push_back(Service::global_shortcut);
+  return *this;
+}
+Builder& Builder::setup(decltype(Hooks::setup) hook) {
+  impl_->hooks.setup = std::move(hook);
+  return *this;
+}
+Builder& Builder::invoke_handler(decltype(Hooks::invoke_handler) handler) {
+  impl_->hooks.invoke_handler = std::move(handler);
+  return *this;
+}
+
+namespace {
+struct Startup {
+  linux_impl::LinuxApp* app;
+  std::optional<Error> failure;
+};
+}  // namespace
+
+Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
+  using namespace linux_impl;
+  std::vector<std::string> args(argv, argv + argc);
+  linux_impl::mark_main_thread();
+  // Lives for the life of the process: the loop ends the process itself.
+  auto* app = new LinuxApp(ctx, impl_->hooks, args);
+
+#ifdef TARVIK_TEST_HOOKS
+  for (const auto& a : args)
+    if (a.starts_with("--test-eval-socket=")) app->set_test_eval_socket(a.substr(sizeof("--test-eval-socket=") - 1));
+#endif
+
+  bool has = false;
+  for (Service s : impl_->services) has |= s == Service::single_instance;
+  if (has) {
+    // Ahead of everything else: a second start hands over and ends before it touches the display.
+    auto dir = instance_dir();
+    if (!dir) return make_error(dir.error());
+    char* cwd = g_get_current_dir();
+    const std::string cwd_text = cwd ? cwd : "";
+    g_free(cwd);
+    auto acquired = SingleInstance::acquire(*dir, ctx.identifier, args, cwd_text,
+                                            [app](std::vector<std::string> av, std::string wd) {
+                                              if (app->hooks().on_second_instance)
+                                                app->hooks().on_second_instance(*app, av, wd);
+                                            });
+    if (!acquired) return make_error("single instance: " + acquired.error());
+    if (acquired->outcome == SingleInstance::Outcome::handed_over) {
+      std::fflush(stdout);
+      std::exit(0);
+    }
+    app->set_instance(std::move(acquired->service));
+  }
+
+  if (!gtk_init_check(&argc, &argv)) return make_error("cannot open the display");
+
+  bool clipboard = false, shortcuts = false;
+  for (Service s : impl_->services) {
+    clipboard |= s == Service::clipboard;
+    shortcuts |= s == Service::global_shortcut;
+  }
+  if (auto r = app->start_services(clipboard, shortcuts); !r) return make_error(r.error());
+
+  // Once the loop runs: the windows, the test hook, then the setup hook.
+  Startup startup{app, std::nullopt};
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer d) -> gboolean {
+        auto* st = static_cast<Startup*>(d);
+        auto fail = [st](std::string m) {
+          st->failure = make_error(std::move(m));
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        };
+        if (auto r = st->app->create_windows(); !r) return fail(r.error());
+        if (auto r = st->app->start_test_hook(); !r) return fail(r.error());
+        if (st->app->hooks().setup)
+          if (auto r = st->app->hooks().setup(*st->app); !r) return fail(r.error());
+        return G_SOURCE_REMOVE;
+      },
+      &startup, nullptr);
+  gtk_main();
+  if (startup.failure) return *startup.failure;
+  return make_error("the event loop ended");
+}
+
+}  // namespace tarvik::platform

@@ -1,0 +1,481 @@
+#include "platform/linux/linux_app.h"
+
+#include <gdk/gdkx.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/assets.h"
+#include "platform/linux/main_thread.h"
+
+namespace tarvik::platform::linux_impl {
+namespace {
+
+std::string user_dir(const char* env, const char* fallback_under_home) {
+  if (const char* v = std::getenv(env); v && *v == '/') return v;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : g_get_home_dir()) + "/" + fallback_under_home;
+}
+
+void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<LinuxApp*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const std::string prefix = std::string(kPageOrigin) + "/";
+  Result<ServedFile> file = make_error("unknown host");
+  if (uri && std::string_view(uri).starts_with(prefix))
+    file = serve_asset(app->context(), webkit_uri_scheme_request_get_path(request));
+  if (!file) {
+    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, file.error().c_str());
+    webkit_uri_scheme_request_finish_error(request, err);
+    g_error_free(err);
+    return;
+  }
+  auto* bytes = new std::string(std::move(file->bytes));
+  GBytes* gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                          [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(gb);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gb)));
+  webkit_uri_scheme_response_set_content_type(response, file->mime.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(gb);
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* app = static_cast<LinuxApp*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string target = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && app->is_page_uri(target)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // The web view never leaves the page: other addresses go to the system's handler when the grant of
+  // this window's opener allows them, and are dropped otherwise.
+  webkit_policy_decision_ignore(decision);
+  std::string label;
+  for (const auto& l : app->webview_labels())
+    if (auto* w = app->window_by_label(l); w && w->webview() == view) label = l;
+  if (url_allowed(opener_patterns(app->context().capabilities, label), target)) (void)app->open_url(target);
+  return TRUE;
+}
+
+}  // namespace
+
+// ---- windows ----
+
+struct WindowSignals {
+  LinuxApp* app;
+  LinuxWindow* window;
+};
+
+LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cfg_(cfg), label_(cfg.label) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, cfg.title.c_str());
+  gtk_window_set_default_size(window_, static_cast<int>(cfg.width), static_cast<int>(cfg.height));
+  GdkGeometry hints{};
+  int mask = 0;
+  if (cfg.min_width || cfg.min_height) {
+    hints.min_width = static_cast<int>(cfg.min_width.value_or(0));
+    hints.min_height = static_cast<int>(cfg.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (cfg.max_width || cfg.max_height) {
+    hints.max_width = static_cast<int>(cfg.max_width.value_or(G_MAXSHORT));
+    hints.max_height = static_cast<int>(cfg.max_height.value_or(G_MAXSHORT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  if (cfg.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  gtk_window_set_decorated(window_, cfg.decorations);
+  gtk_window_set_resizable(window_, cfg.resizable);
+  gtk_window_set_deletable(window_, cfg.closable);
+  gtk_window_set_skip_taskbar_hint(window_, cfg.skip_taskbar);
+  gtk_window_set_accept_focus(window_, cfg.focusable);
+  gtk_window_set_focus_on_map(window_, cfg.focus);
+  if (cfg.always_on_top) {
+    gtk_window_set_keep_above(window_, TRUE);
+    above_ = true;
+  }
+  if (cfg.visible_on_all_workspaces) gtk_window_stick(window_);
+  if (cfg.maximized) gtk_window_maximize(window_);
+  if (cfg.fullscreen) gtk_window_fullscreen(window_);
+  if (auto icon = app.default_window_icon()) {
+    GdkPixbuf* pb = pixbuf_from_rgba(*icon);
+    gtk_window_set_icon(window_, pb);
+    g_object_unref(pb);
+  }
+  if (cfg.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window_), visual);
+    gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+  }
+
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "tarvik", nullptr);
+  auto* sig = new WindowSignals{&app, this};
+  g_signal_connect_data(
+      ucm, "script-message-with-reply-received::tarvik",
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer d) -> gboolean {
+        auto* s = static_cast<WindowSignals*>(d);
+        s->app->on_message(s->window->label(), value, reply);
+        return TRUE;
+      }),
+      sig, [](gpointer d, GClosure*) { delete static_cast<WindowSignals*>(d); }, static_cast<GConnectFlags>(0));
+
+  webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                          "user-content-manager", ucm, nullptr));
+  g_object_unref(ucm);
+  WebKitSettings* settings = webkit_web_view_get_settings(webview_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  if (cfg.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(webview_, &clear);
+  }
+  g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), &app);
+  g_signal_connect(webview_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent ev, gpointer d) {
+                     auto* w = static_cast<LinuxWindow*>(d);
+                     w->app_.on_page_load(w->label(), ev);
+                   }),
+                   this);
+  // No context menu ("Reload", "Inspect", "Back"): the page is the whole interface.
+  g_signal_connect(webview_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                            WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
+
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&LinuxWindow::on_state), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* w = static_cast<LinuxWindow*>(d);
+                     w->window_ = nullptr;
+                     w->webview_ = nullptr;
+                     w->app_.on_window_destroyed(w);
+                   }),
+                   this);
+  gtk_widget_show(GTK_WIDGET(webview_));
+  if (cfg.visible) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+gboolean LinuxWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+  auto* w = static_cast<LinuxWindow*>(self);
+  w->minimized_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  w->maximized_ = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  w->focused_ = (e->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0;
+  if (e->changed_mask & GDK_WINDOW_STATE_ABOVE) w->above_ = (e->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
+  return FALSE;
+}
+
+void LinuxWindow::load(const std::string& uri) { webkit_web_view_load_uri(webview_, uri.c_str()); }
+
+static Result<void> gone() { return make_error("the window is closed"); }
+
+Result<void> LinuxWindow::hide() {
+  return run_on_main([this]() -> Result<void> {
+    if (!window_) return gone();
+    gtk_widget_hide(GTK_WIDGET(window_));
+    return {};
+  });
+}
+Result<void> LinuxWindow::show() {
+  return run_on_main([this]() -> Result<void> {
+    if (!window_) return gone();
+    gtk_widget_show(GTK_WIDGET(window_));
+    return {};
+  });
+}
+Result<void> LinuxWindow::minimize() {
+  return run_on_main([this]() -> Result<void> {
+    if (!window_) return gone();
+    gtk_window_iconify(window_);
+    return {};
+  });
+}
+Result<void> LinuxWindow::unminimize() {
+  return run_on_main([this]() -> Result<void> {
+    if (!window_) return gone();
+    gtk_window_deiconify(window_);
+    return {};
+  });
+}
+Result<void> LinuxWindow::set_focus() {
+  return run_on_main([this]() -> Result<void> {
+    if (!window_) return gone();
+    gtk_window_present(window_);
+    return {};
+  });
+}
+Result<void> LinuxWindow::set_always_on_top(bool on) {
+  return run_on_main([this, on]() -> Result<void> {
+    if (!window_) return gone();
+    gtk_window_set_keep_above(window_, on);
+    above_ = on;
+    return {};
+  });
+}
+bool LinuxWindow::is_visible() const {
+  return run_on_main([this] { return window_ && gtk_widget_get_visible(GTK_WIDGET(window_)); });
+}
+unsigned long LinuxWindow::native_id() const {
+  return run_on_main([this]() -> unsigned long {
+    if (!window_) return 0;
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gw || !GDK_IS_X11_WINDOW(gw)) return 0;
+    return gdk_x11_window_get_xid(gw);
+  });
+}
+
+// ---- application ----
+
+LinuxApp::LinuxApp(const AppContext& ctx, Hooks hooks, std::vector<std::string> argv)
+    : ctx_(ctx), hooks_(std::move(hooks)), argv_(std::move(argv)) {}
+
+WebKitWebContext* LinuxApp::web_context() {
+  if (web_context_) return web_context_;
+  const std::string data_dir = user_dir("XDG_DATA_HOME", ".local/share") + "/" + ctx_.identifier;
+  const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/" + ctx_.identifier;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(web_context_, kPageScheme, serve_page_file, this, nullptr);
+  WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(sec, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, kPageScheme);
+  return web_context_;
+}
+
+Result<void> LinuxApp::start_services(bool clipboard, bool shortcuts) {
+  if (clipboard) clipboard_ = ClipboardService::create();  // absent: reads answer no text
+  if (shortcuts) {
+    auto svc = GlobalShortcutService::create([this](Shortcut s, ShortcutState st) {
+      if (hooks_.on_global_shortcut) hooks_.on_global_shortcut(*this, s, st);
+    });
+    if (svc) shortcuts_ = std::move(*svc);  // absent: registrations fail, the program runs on
+  }
+  return {};
+}
+
+std::string LinuxApp::page_uri(const WindowConfig& cfg) const {
+  if (!ctx_.dev_url.empty()) return ctx_.dev_url + "/" + cfg.url;
+  return std::string(kPageOrigin) + "/" + cfg.url;
+}
+
+bool LinuxApp::is_page_uri(std::string_view uri) const {
+  const std::string origin = ctx_.dev_url.empty() ? std::string(kPageOrigin) : ctx_.dev_url;
+  return uri.starts_with(origin + "/") || uri == origin;
+}
+
+Result<void> LinuxApp::create_windows() {
+  for (const auto& cfg : ctx_.windows) {
+    auto w = std::make_unique<LinuxWindow>(*this, cfg);
+    w->load(page_uri(cfg));
+    windows_.push_back(std::move(w));
+    ++live_windows_;
+  }
+  return {};
+}
+
+Result<void> LinuxApp::start_test_hook() {
+  if (test_eval_socket_.empty()) return {};
+  return start_eval_socket(*this, test_eval_socket_);
+}
+
+LinuxWindow* LinuxApp::window_by_label(std::string_view label) {
+  for (auto& w : windows_)
+    if (w->label() == label) return w.get();
+  return nullptr;
+}
+
+Window* LinuxApp::window_of_webview(std::string_view webview_label) {
+  auto* w = window_by_label(webview_label);
+  return w && w->gtk() ? w : nullptr;
+}
+
+std::vector<std::string> LinuxApp::webview_labels() const {
+  std::vector<std::string> out;
+  for (const auto& w : windows_)
+    if (w->gtk()) out.push_back(w->label());
+  return out;
+}
+
+void LinuxApp::on_window_destroyed(LinuxWindow* w) {
+  for (auto it = listeners_.begin(); it != listeners_.end();)
+    it = it->second.webview_label == w->label() ? listeners_.erase(it) : std::next(it);
+  // Closing the last window ends the program; hiding does not.
+  if (--live_windows_ == 0) exit(0);
+}
+
+void LinuxApp::on_page_load(const std::string& webview_label, WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_STARTED) {
+    // A new document: the old one's listeners are gone with it.
+    for (auto it = listeners_.begin(); it != listeners_.end();)
+      it = it->second.webview_label == webview_label ? listeners_.erase(it) : std::next(it);
+  }
+#ifdef TARVIK_TEST_HOOKS
+  if (event == WEBKIT_LOAD_FINISHED && !ready_announced_) {
+    ready_announced_ = true;
+    std::fputs("TARVIK_READY\n", stdout);
+    std::fflush(stdout);
+  }
+#endif
+}
+
+Result<int> LinuxApp::add_listener(const std::string& event, const std::string& webview_label) {
+  if (!valid_event_name(event))
+    return make_error("Event name `" + event + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
+  const int id = next_listener_id_++;
+  listeners_[id] = Listener{event, webview_label};
+  std::vector<std::function<void()>> due;
+  for (auto it = waiting_for_listener_.begin(); it != waiting_for_listener_.end();) {
+    if (it->first == event) {
+      due.push_back(std::move(it->second));
+      it = waiting_for_listener_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // After the page has its id back, so that it already routes the event to its handler.
+  for (auto& fn : due) post_to_main(std::move(fn));
+  return id;
+}
+
+void LinuxApp::remove_listener(int id) { listeners_.erase(id); }
+
+void LinuxApp::deliver(const std::string& event, const std::string& payload_json) {
+  const std::string name = json(event).dump();
+  const std::string script = "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
+  for (auto& w : windows_) {
+    if (!w->webview()) continue;
+    bool listened = false;
+    for (const auto& [id, l] : listeners_)
+      if (l.event == event && l.webview_label == w->label()) listened = true;
+    if (!listened) continue;
+    webkit_web_view_evaluate_javascript(w->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+Result<void> LinuxApp::emit(std::string_view event, const ordered_json& payload) {
+  if (!valid_event_name(event))
+    return make_error("Event name `" + std::string(event) + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
+  // ASCII-only JSON is also valid script text.
+  std::string payload_json = payload.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
+  std::string name(event);
+  if (on_main_thread()) deliver(name, payload_json);
+  else post_to_main([this, name, payload_json] { deliver(name, payload_json); });
+  return {};
+}
+
+void LinuxApp::post(std::function<void()> fn) { post_to_main(std::move(fn)); }
+
+Result<void> LinuxApp::register_shortcut(Shortcut s) {
+  return run_on_main([this, s]() -> Result<void> {
+    if (!shortcuts_) return make_error("Global shortcuts are not available on this desktop.");
+    return shortcuts_->register_shortcut(s);
+  });
+}
+
+Result<void> LinuxApp::unregister_shortcut(Shortcut s) {
+  return run_on_main([this, s]() -> Result<void> {
+    if (!shortcuts_) return make_error("Global shortcuts are not available on this desktop.");
+    return shortcuts_->unregister_shortcut(s);
+  });
+}
+
+void LinuxApp::clipboard_read_text(std::function<void(std::optional<std::string>)> done) {
+  auto work = [this, done = std::move(done)]() mutable {
+    if (!clipboard_) return done(std::nullopt);
+    clipboard_->read_text(std::move(done));
+  };
+  if (on_main_thread()) work();
+  else post_to_main(std::move(work));
+}
+
+void LinuxApp::clipboard_write_text(std::string text, std::function<void(Result<void>)> done) {
+  auto work = [this, text = std::move(text), done = std::move(done)]() {
+    Result<void> r = clipboard_ ? clipboard_->write_text(text) : Result<void>(make_error("The clipboard is not available."));
+    if (done) done(std::move(r));
+  };
+  if (on_main_thread()) work();
+  else post_to_main(std::move(work));
+}
+
+Result<void> LinuxApp::open_url(std::string_view url) {
+  std::string u(url);
+  return run_on_main([u]() -> Result<void> {
+    GError* err = nullptr;
+    if (!g_app_info_launch_default_for_uri(u.c_str(), nullptr, &err)) {
+      std::string m = err ? err->message : "no handler";
+      g_clear_error(&err);
+      return make_error("Failed to open " + u + ": " + m);
+    }
+    return {};
+  });
+}
+
+void LinuxApp::on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) {
+  // Links reach a running program as a second start's arguments (the desktop starts the program with the
+  // link); the subscription is kept for the life of the process.
+  open_url_handlers_.push_back(std::move(handler));
+}
+
+void LinuxApp::when_listened(std::string event, std::function<void()> fn) {
+  auto work = [this, event = std::move(event), fn = std::move(fn)]() mutable {
+    for (const auto& [id, l] : listeners_)
+      if (l.event == event) return fn();
+    waiting_for_listener_.emplace_back(std::move(event), std::move(fn));
+  };
+  if (on_main_thread()) work();
+  else post_to_main(std::move(work));
+}
+
+std::vector<std::string> LinuxApp::startup_args() const {
+  std::vector<std::string> out;
+  for (size_t i = 1; i < argv_.size(); ++i)
+    if (!argv_[i].starts_with("--test-eval-socket=")) out.push_back(argv_[i]);
+  return out;
+}
+
+std::optional<RgbaImage> LinuxApp::default_window_icon() const {
+  if (ctx_.window_icon_png.empty()) return std::nullopt;
+  auto img = decode_png(ctx_.window_icon_png);
+  if (!img) return std::nullopt;
+  return std::move(*img);
+}
+
+void LinuxApp::exit(int code) {
+  if (!on_main_thread()) {
+    post_to_main([this, code] { exit(code); });
+    for (;;) pause();
+  }
+  if (instance_) instance_->release();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Web processes end by themselves when their connection to this process closes.
+  _exit(code);
+}
+
+void LinuxApp::restart() {
+  if (!on_main_thread()) {
+    post_to_main([this] { restart(); });
+    for (;;) pause();
+  }
+  if (instance_) instance_->release();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::vector<char*> args;
+  for (auto& a : argv_) args.push_back(a.data());
+  args.push_back(nullptr);
+  execv("/proc/self/exe", args.data());
+  std::fprintf(stderr, "Tarvik Companion could not restart itself.\n");
+  _exit(1);
+}
+
+}  // namespace tarvik::platform::linux_impl

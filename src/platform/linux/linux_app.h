@@ -1,0 +1,145 @@
+// The Linux shell's application: GTK 3 windows with WebKitGTK web views, the bridge, events, the services.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app_context.h"
+#include "platform/grant.h"
+#include "platform/linux/clipboard.h"
+#include "platform/linux/global_shortcuts.h"
+#include "platform/linux/single_instance.h"
+#include "platform/shell.h"
+
+namespace tarvik::platform::linux_impl {
+
+// The page's address: the embedded files under this scheme and host.
+inline constexpr const char* kPageScheme = "tarvik-app";
+inline constexpr const char* kPageOrigin = "tarvik-app://localhost";
+
+class LinuxApp;
+
+class LinuxWindow final : public Window {
+ public:
+  LinuxWindow(LinuxApp& app, const WindowConfig& cfg);
+  std::string label() const override { return label_; }
+  std::vector<std::string> webview_labels() const override { return {label_}; }
+  Result<void> hide() override;
+  Result<void> show() override;
+  Result<void> minimize() override;
+  Result<void> unminimize() override;
+  Result<void> set_focus() override;
+  Result<void> set_always_on_top(bool on) override;
+  bool is_minimized() const override { return minimized_; }
+  bool is_visible() const override;
+  unsigned long native_id() const override;
+
+  GtkWindow* gtk() const { return window_; }
+  WebKitWebView* webview() const { return webview_; }
+  bool always_on_top() const { return above_; }
+  bool maximized() const { return maximized_; }
+  bool focused() const { return focused_; }
+  const WindowConfig& config() const { return cfg_; }
+  void load(const std::string& uri);
+
+ private:
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+
+  LinuxApp& app_;
+  WindowConfig cfg_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* webview_ = nullptr;
+  bool minimized_ = false, maximized_ = false, focused_ = false, above_ = false;
+};
+
+struct Listener {
+  std::string event;
+  std::string webview_label;
+};
+
+class LinuxApp final : public App {
+ public:
+  LinuxApp(const AppContext& ctx, Hooks hooks, std::vector<std::string> argv);
+
+  // Shell start-up, in order: services, then windows, then the setup hook.
+  Result<void> start_services(bool clipboard, bool shortcuts);
+  Result<void> create_windows();
+  void set_instance(std::unique_ptr<SingleInstance> s) { instance_ = std::move(s); }
+  void set_test_eval_socket(std::string path) { test_eval_socket_ = std::move(path); }
+  Result<void> start_test_hook();
+
+  // App
+  Window* window_of_webview(std::string_view webview_label) override;
+  std::vector<std::string> webview_labels() const override;
+  Result<void> emit(std::string_view event, const ordered_json& payload) override;
+  void post(std::function<void()> fn) override;
+  Result<void> register_shortcut(Shortcut s) override;
+  Result<void> unregister_shortcut(Shortcut s) override;
+  void clipboard_read_text(std::function<void(std::optional<std::string>)> done) override;
+  void clipboard_write_text(std::string text, std::function<void(Result<void>)> done) override;
+  Result<void> open_url(std::string_view url) override;
+  void on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) override;
+  void when_listened(std::string event, std::function<void()> fn) override;
+  std::vector<std::string> startup_args() const override;
+  Result<void> build_tray(TraySpec spec) override;
+  std::optional<RgbaImage> default_window_icon() const override;
+  [[noreturn]] void exit(int code) override;
+  [[noreturn]] void restart() override;
+
+  // Used by the windows and the bridge.
+  const AppContext& context() const { return ctx_; }
+  const Hooks& hooks() const { return hooks_; }
+  WebKitWebContext* web_context();
+  LinuxWindow* window_by_label(std::string_view label);
+  void on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_page_load(const std::string& webview_label, WebKitLoadEvent event);
+  void on_window_destroyed(LinuxWindow* w);
+  bool is_page_uri(std::string_view uri) const;
+  std::string page_uri(const WindowConfig& cfg) const;
+
+  // Events: listeners registered by the pages.
+  Result<int> add_listener(const std::string& event, const std::string& webview_label);
+  void remove_listener(int id);
+
+  // Handles one "plugin:<service>|<op>" call from the page in `webview_label` (bridge.cpp).
+  void handle_shell_operation(const std::string& webview_label, const ShellOperation& op, const json& args,
+                              std::shared_ptr<Responder> responder);
+
+ private:
+  void deliver(const std::string& event, const std::string& payload_json);
+
+  const AppContext& ctx_;
+  Hooks hooks_;
+  std::vector<std::string> argv_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<ClipboardService> clipboard_;
+  std::unique_ptr<GlobalShortcutService> shortcuts_;
+  std::vector<std::function<void(App&, const std::vector<std::string>&)>> open_url_handlers_;
+  std::vector<std::unique_ptr<LinuxWindow>> windows_;
+  size_t live_windows_ = 0;
+  WebKitWebContext* web_context_ = nullptr;
+  std::map<int, Listener> listeners_;
+  int next_listener_id_ = 1;
+  std::vector<std::pair<std::string, std::function<void()>>> waiting_for_listener_;
+  std::string test_eval_socket_;
+  bool ready_announced_ = false;
+
+ public:
+  struct Tray;
+
+ private:
+  std::shared_ptr<Tray> tray_;
+};
+
+// Decodes PNG bytes into a pixbuf-backed RGBA image (png.cpp).
+GdkPixbuf* pixbuf_from_rgba(const RgbaImage& img);
+
+// Test hook: evaluates page scripts sent over a Unix socket (test_hook.cpp).
+Result<void> start_eval_socket(LinuxApp& app, const std::string& path);
+
+}  // namespace tarvik::platform::linux_impl

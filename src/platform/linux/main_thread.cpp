@@ -1,0 +1,28 @@
+#include "platform/linux/main_thread.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <thread>
+
+namespace tarvik::platform::linux_impl {
+namespace {
+std::atomic<std::thread::id> main_id{};
+}
+
+void mark_main_thread() { main_id.store(std::this_thread::get_id()); }
+
+bool on_main_thread() { return main_id.load() == std::this_thread::get_id(); }
+
+void post_to_main(std::function<void()> fn) {
+  auto* boxed = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+}  // namespace tarvik::platform::linux_impl

@@ -1,0 +1,35 @@
+// Reaching the GLib main loop from any thread.
+#pragma once
+#include <functional>
+#include <future>
+#include <type_traits>
+
+namespace tarvik::platform::linux_impl {
+
+// Marks the calling thread as the main thread (called once, before the loop starts).
+void mark_main_thread();
+bool on_main_thread();
+
+// Queues `fn` on the main loop (thread-safe); it runs later, never inside this call.
+void post_to_main(std::function<void()> fn);
+
+// Runs `fn` on the main thread and returns its result: at once on the main thread, else posted and
+// waited for.
+template <class F>
+auto run_on_main(F fn) -> std::invoke_result_t<F> {
+  using R = std::invoke_result_t<F>;
+  if (on_main_thread()) return fn();
+  auto promise = std::make_shared<std::promise<R>>();
+  auto future = promise->get_future();
+  post_to_main([promise, fn = std::move(fn)]() mutable {
+    if constexpr (std::is_void_v<R>) {
+      fn();
+      promise->set_value();
+    } else {
+      promise->set_value(fn());
+    }
+  });
+  return future.get();
+}
+
+}  // namespace tarvik::platform::linux_impl

@@ -1,0 +1,128 @@
+// Test builds only: a Unix socket on which each line is a script expression (it may give a promise). It
+// is evaluated in the page of window `main` and the JSON of its value, or {"error": "..."}, is written
+// back as one line, in order.
+#include "platform/linux/linux_app.h"
+
+#ifdef TARVIK_TEST_HOOKS
+#include <gio/gunixsocketaddress.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#endif
+
+namespace tarvik::platform::linux_impl {
+
+#ifdef TARVIK_TEST_HOOKS
+namespace {
+
+struct EvalClient {
+  LinuxApp* app;
+  GSocketConnection* conn;
+  GDataInputStream* in;
+  std::deque<std::string> pending;
+  bool busy = false;
+  bool closed = false;
+  int refs = 1;
+};
+
+void unref(EvalClient* c) {
+  if (--c->refs > 0) return;
+  g_io_stream_close(G_IO_STREAM(c->conn), nullptr, nullptr);
+  g_object_unref(c->in);
+  g_object_unref(c->conn);
+  delete c;
+}
+
+void write_line(EvalClient* c, const std::string& line) {
+  if (c->closed) return;
+  const std::string out = line + "\n";
+  GOutputStream* os = g_io_stream_get_output_stream(G_IO_STREAM(c->conn));
+  if (!g_output_stream_write_all(os, out.data(), out.size(), nullptr, nullptr, nullptr)) c->closed = true;
+}
+
+void next(EvalClient* c);
+
+void on_evaluated(GObject* source, GAsyncResult* res, gpointer data) {
+  auto* c = static_cast<EvalClient*>(data);
+  GError* err = nullptr;
+  JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
+  if (!v) {
+    write_line(c, json{{"error", err ? err->message : "evaluation failed"}}.dump());
+    g_clear_error(&err);
+  } else {
+    char* text = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
+    write_line(c, text ? text : "null");
+    g_free(text);
+    g_object_unref(v);
+  }
+  c->busy = false;
+  next(c);
+  unref(c);
+}
+
+void next(EvalClient* c) {
+  if (c->busy || c->pending.empty()) return;
+  const std::string expr = std::move(c->pending.front());
+  c->pending.pop_front();
+  LinuxWindow* w = c->app->window_by_label("main");
+  if (!w || !w->webview()) {
+    write_line(c, json{{"error", "window main is closed"}}.dump());
+    return next(c);
+  }
+  c->busy = true;
+  ++c->refs;
+  const std::string body = "return (" + expr + "\n);";
+  webkit_web_view_call_async_javascript_function(w->webview(), body.c_str(), static_cast<gssize>(body.size()), nullptr,
+                                                 nullptr, nullptr, nullptr, on_evaluated, c);
+}
+
+void on_line(GObject* source, GAsyncResult* res, gpointer data) {
+  auto* c = static_cast<EvalClient*>(data);
+  gsize len = 0;
+  char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
+  if (!line) {
+    c->closed = true;
+    unref(c);
+    return;
+  }
+  c->pending.emplace_back(line, len);
+  g_free(line);
+  next(c);
+  g_data_input_stream_read_line_async(c->in, G_PRIORITY_DEFAULT, nullptr, on_line, c);
+}
+
+gboolean on_incoming(GSocketService*, GSocketConnection* conn, GObject*, gpointer data) {
+  auto* c = new EvalClient{static_cast<LinuxApp*>(data), G_SOCKET_CONNECTION(g_object_ref(conn)),
+                           g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(conn)))};
+  g_data_input_stream_read_line_async(c->in, G_PRIORITY_DEFAULT, nullptr, on_line, c);
+  return TRUE;
+}
+
+}  // namespace
+
+Result<void> start_eval_socket(LinuxApp& app, const std::string& path) {
+  unlink(path.c_str());
+  GSocketService* service = g_socket_service_new();
+  GSocketAddress* addr = g_unix_socket_address_new(path.c_str());
+  GError* err = nullptr;
+  const gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service), addr, G_SOCKET_TYPE_STREAM,
+                                                    G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &err);
+  g_object_unref(addr);
+  if (!ok) {
+    std::string m = err ? err->message : "unknown error";
+    g_clear_error(&err);
+    return make_error("cannot listen on " + path + ": " + m);
+  }
+  chmod(path.c_str(), 0600);
+  g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), &app);
+  g_socket_service_start(service);
+  return {};  // the service lives for the life of the process
+}
+#else
+Result<void> start_eval_socket(LinuxApp&, const std::string&) {
+  return make_error("this build has no test hooks");
+}
+#endif
+
+}  // namespace tarvik::platform::linux_impl

@@ -1,0 +1,345 @@
+"""End-to-end harness: the real program under its own Xvfb (optionally openbox and xcompmgr), on its own
+session bus, with private HOME and XDG folders, driven through the test build's eval socket.
+
+    from harness import Session
+    with Session(exe, wm=True) as s:        # starts everything, waits for TARVIK_READY
+        s.eval("document.title")              # -> value (JSON), raises EvalError on a script error
+        s.invoke("set_always_on_top", {"pinned": True})   # -> {"ok": value} or {"err": text}
+        s.wait_for(lambda: s.eval("1") == 1)  # polls until truthy, returns the value
+        s.xprop("-root", "_NET_ACTIVE_WINDOW")
+        s.run_second(["tarvik://x"])          # a second start in the same session -> CompletedProcess
+
+Every process the harness starts is ended by its process id in stop() (also on exceptions).
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+DEFAULT_TIMEOUT = 60.0
+
+
+class EvalError(Exception):
+    pass
+
+
+def _descendants(pid):
+    """Process ids below `pid` (children first found through /proc)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        for c in children.get(p, []):
+            out.append(c)
+            todo.append(c)
+    return out
+
+
+def _end(pid, grace=3.0):
+    """Ends one process by its id: SIGTERM, then SIGKILL after `grace` seconds."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    deadline = time.time() + grace
+    while time.time() < deadline:
+        try:
+            done, _ = os.waitpid(pid, os.WNOHANG)
+            if done:
+                return
+        except ChildProcessError:
+            # Not our child: poll for its disappearance.
+            if not os.path.exists(f"/proc/{pid}"):
+                return
+        time.sleep(0.05)
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+class Session:
+    def __init__(self, exe, args=(), wm=False, compositor=False, hook=True, env=None, start=True,
+                 ready_timeout=DEFAULT_TIMEOUT, keep_home=None):
+        self.exe = os.path.abspath(exe)
+        self.args = list(args)
+        self.wm = wm
+        self.compositor = compositor
+        self.hook = hook
+        self.extra_env = dict(env or {})
+        self.ready_timeout = ready_timeout
+        self.tmp = keep_home or tempfile.mkdtemp(prefix="tarvik-e2e-")
+        self._own_tmp = keep_home is None
+        self.procs = {}  # name -> Popen (helpers), the program under "program"
+        self.stdout_lines = []
+        self._ready = threading.Event()
+        self._sock = None
+        self._sock_file = None
+        self.display = None
+        self.env = None
+        if start:
+            try:
+                self.start()
+            except BaseException:
+                self.stop()
+                raise
+
+    # ---- set-up ----
+
+    def _folders(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "WAYLAND_"))}
+        env.pop("DISPLAY", None)
+        for name, sub in (("HOME", "home"), ("XDG_RUNTIME_DIR", "runtime"), ("XDG_DATA_HOME", "home/.local/share"),
+                          ("XDG_CACHE_HOME", "home/.cache"), ("XDG_CONFIG_HOME", "home/.config")):
+            path = os.path.join(self.tmp, sub)
+            os.makedirs(path, exist_ok=True)
+            env[name] = path
+        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+        env["NO_AT_BRIDGE"] = "1"
+        env["GDK_BACKEND"] = "x11"
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        env["WEBKIT_DISABLE_COMPOSITING_MODE"] = env.get("WEBKIT_DISABLE_COMPOSITING_MODE", "1")
+        env.update(self.extra_env)
+        return env
+
+    def _start_x(self, env):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                 "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=env)
+        os.close(w)
+        self.procs["xvfb"] = xvfb
+        number = b""
+        deadline = time.time() + 30
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        env["DISPLAY"] = self.display
+
+    def _start_bus(self, env):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        self.procs["dbus"] = bus
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_wm(self, env):
+        self.procs["openbox"] = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL, env=env)
+        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
+                      timeout=20, what="openbox to manage the screen")
+
+    def start(self):
+        self.env = self._folders()
+        self._start_x(self.env)
+        self._start_bus(self.env)
+        if self.wm:
+            self._start_wm(self.env)
+        if self.compositor:
+            self.procs["xcompmgr"] = subprocess.Popen(["xcompmgr"], stdout=subprocess.DEVNULL,
+                                                      stderr=subprocess.DEVNULL, env=self.env)
+        self.launch()
+
+    def launch(self, args=None):
+        """Starts the program (again, after it ended) and waits for TARVIK_READY when the hook is on."""
+        self.sock_path = os.path.join(self.tmp, "eval.sock")
+        cmd = [self.exe]
+        if self.hook:
+            cmd.append(f"--test-eval-socket={self.sock_path}")
+        cmd += self.args if args is None else list(args)
+        self._ready.clear()
+        self.stdout_lines = []
+        self.stderr_path = os.path.join(self.tmp, f"program-{time.time_ns()}.stderr")
+        self._stderr = open(self.stderr_path, "wb")
+        self.launched_at = time.time()
+        proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=self._stderr, env=self.env, cwd=self.tmp)
+        self.procs["program"] = proc
+        threading.Thread(target=self._read_stdout, args=(proc,), daemon=True).start()
+        self._close_socket()
+        if self.hook:
+            if not self._ready.wait(self.ready_timeout):
+                raise RuntimeError("the program did not print TARVIK_READY\n" + self.stderr_text())
+        return proc
+
+    def _read_stdout(self, proc):
+        for raw in proc.stdout:
+            line = raw.decode(errors="replace").rstrip("\n")
+            self.stdout_lines.append(line)
+            if line == "TARVIK_READY":
+                self.ready_at = time.time()
+                self._ready.set()
+
+    # ---- the program ----
+
+    @property
+    def program(self):
+        return self.procs.get("program")
+
+    def stderr_text(self):
+        try:
+            with open(self.stderr_path, "rb") as f:
+                return f.read().decode(errors="replace")
+        except OSError:
+            return ""
+
+    def _connect(self):
+        if self._sock is None:
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.settimeout(DEFAULT_TIMEOUT)
+            s.connect(self.sock_path)
+            self._sock = s
+            self._sock_file = s.makefile("rb")
+        return self._sock
+
+    def _close_socket(self):
+        if self._sock is not None:
+            try:
+                self._sock_file.close()
+                self._sock.close()
+            except OSError:
+                pass
+        self._sock = None
+        self._sock_file = None
+
+    def eval(self, js):
+        """Evaluates a script expression (a promise is awaited) in the page of window main; returns its
+        JSON value. Line breaks in `js` are turned into blanks: do not use // comments."""
+        line = " ".join(js.splitlines()).strip()
+        s = self._connect()
+        s.sendall(line.encode() + b"\n")
+        reply = self._sock_file.readline()
+        if not reply:
+            self._close_socket()
+            raise EvalError("the program closed the eval socket\n" + self.stderr_text())
+        value = json.loads(reply)
+        if isinstance(value, dict) and set(value) == {"error"}:
+            raise EvalError(value["error"])
+        return value
+
+    def invoke(self, cmd, args=None):
+        """Calls a command through the page's message handler: {"ok": value} or {"err": text}."""
+        msg = json.dumps({"cmd": cmd, "args": args if args is not None else {}})
+        return self.eval(
+            f"window.webkit.messageHandlers.tarvik.postMessage({msg}).then("
+            "r => ({ok: typeof r === 'string' ? JSON.parse(r) : r}),"
+            "e => ({err: String(e && e.message !== undefined ? e.message : e)}))")
+
+    def wait_for(self, predicate, timeout=20.0, interval=0.1, what="the condition"):
+        deadline = time.time() + timeout
+        last_error = None
+        while time.time() < deadline:
+            try:
+                value = predicate()
+                if value:
+                    return value
+            except (EvalError, OSError, subprocess.SubprocessError) as e:
+                last_error = e
+            time.sleep(interval)
+        raise TimeoutError(f"timed out waiting for {what}" + (f" (last error: {last_error})" if last_error else ""))
+
+    def wait_exit(self, timeout=20.0):
+        """Waits for the program to end; returns its exit code."""
+        return self.program.wait(timeout)
+
+    def run_second(self, args=(), timeout=30.0, hook=False):
+        """A second start of the program in the same session; returns the CompletedProcess."""
+        cmd = [self.exe] + list(args)
+        return subprocess.run(cmd, env=self.env, cwd=self.tmp, capture_output=True, timeout=timeout)
+
+    # ---- X ----
+
+    def x(self, *cmd, check=True):
+        return subprocess.run(list(cmd), env=self.env, capture_output=True, text=True, timeout=30,
+                              check=check).stdout
+
+    def xprop(self, *args):
+        return self.x("xprop", *args, check=False)
+
+    def find_window(self, name):
+        """The X id (hex text) of the top-level window whose name is `name`, or None."""
+        out = self.x("xwininfo", "-root", "-tree", check=False)
+        quoted = '"' + name + '"'
+        for line in out.splitlines():
+            line = line.strip()
+            if quoted in line and line.startswith("0x"):
+                return line.split()[0]
+        return None
+
+    def xwininfo(self, wid):
+        """xwininfo's fields of a window as a dict ("Width": "700", ...)."""
+        out = self.x("xwininfo", "-id", wid, check=False)
+        fields = {}
+        for line in out.splitlines():
+            if ":" in line:
+                k, _, v = line.strip().partition(":")
+                fields[k.strip()] = v.strip()
+        return fields
+
+    # ---- tear-down ----
+
+    def stop(self):
+        self._close_socket()
+        prog = self.procs.get("program")
+        if prog is not None:
+            below = _descendants(prog.pid)
+            _end(prog.pid)
+            for pid in below:
+                _end(pid, grace=1.0)
+        for name in ("xcompmgr", "openbox", "dbus", "xvfb"):
+            p = self.procs.get(name)
+            if p is not None and p.poll() is None:
+                _end(p.pid)
+        for p in self.procs.values():
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            if p.stdout:
+                p.stdout.close()
+        if getattr(self, "_stderr", None):
+            self._stderr.close()
+        if self._own_tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is not None:
+            sys.stderr.write("---- program stderr ----\n" + self.stderr_text() + "\n")
+        self.stop()
+        return False
+
+
+def exe_from_argv():
+    """The program's path: the first command-line argument, else $TARVIK_EXE."""
+    if len(sys.argv) > 1:
+        return sys.argv[1]
+    exe = os.environ.get("TARVIK_EXE")
+    if not exe:
+        sys.exit("usage: <test> PATH-TO-tarvik-companion")
+    return exe
