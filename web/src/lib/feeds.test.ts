@@ -14,6 +14,7 @@ import {
   sortByTopScore,
   takeFeeds,
 } from './feeds';
+import type { EconomyFeed } from './documents';
 
 const b = (key: string, top_score?: number | null) => ({ key, ...(top_score === undefined ? {} : { top_score }) });
 
@@ -28,7 +29,7 @@ describe('taking the documents from a feed reply', () => {
     ['a number', 42, []],
     ['null', null, []],
   ])('build_weights as %s', (_name, buildWeights, keys) => {
-    expect(takeFeeds<{ key: string; top_score?: number }>({ build_weights: buildWeights }).builds.map((x) => x.key)).toEqual(keys);
+    expect(takeFeeds({ build_weights: buildWeights }).builds.map((x) => x.key)).toEqual(keys);
   });
 
   it('sorts by top_score, highest first, missing as 0, ties in document order', () => {
@@ -82,7 +83,8 @@ describe('economy readers', () => {
     ['null values', { meta: { divine_ex: null, chaos_ex: null } }, [214, 214, 240, 8, 8]],
     ['zero values', { meta: { divine_ex: 0, chaos_ex: 0 } }, [0, 214, 0, 0, 8]],
     ['real values', { meta: { divine_ex: 187.5, chaos_ex: 6 } }, [187.5, 187.5, 187.5, 6, 6]],
-    ['values that are not numbers', { meta: { divine_ex: '190', chaos_ex: true } }, [214, 214, 240, 8, 8]],
+    // A document from outside may hold anything.
+    ['values that are not numbers', { meta: { divine_ex: '190', chaos_ex: true } } as unknown as EconomyFeed, [214, 214, 240, 8, 8]],
   ])('%s', (_name, economy, expected) => {
     expect(readers.map((r) => r(economy))).toEqual(expected);
   });

@@ -1,26 +1,10 @@
 // The three data documents as the page takes them from a feed reply, and the readers with their
 // fallbacks for the economy's meta values and the build addresses.
 import { dataSiteUrl } from './config';
+import type { AnointsFeed, BuildPreset, BuildWeightsFeed, EconomyFeed } from './documents';
 
-/** What the readers here need of a build; the full record is the build-weights document's. */
-export interface BuildRecord {
-  key: string;
-  top_score?: number | null;
-  portrait?: string | null;
-  href?: string | null;
-}
-
-interface EconomyMetaLike {
-  divine_ex?: number | null;
-  chaos_ex?: number | null;
-  league?: string | null;
-}
-
-interface EconomyLike {
-  meta?: EconomyMetaLike | null;
-}
-
-export interface DetectedBuildLike {
+/** `DetectedBuild`: the build found in the game's files, as the native side reports it. */
+export interface DetectedBuild {
   build_key?: string | null;
   slug_hint?: string | null;
   name_hint?: string | null;
@@ -28,14 +12,27 @@ export interface DetectedBuildLike {
   source?: string | null;
 }
 
-export interface TakenFeeds<B, E, A> {
-  builds: B[];
-  economy: E | null;
-  anoints: A | null;
+/** The reply of `load_tarvik_feeds`. */
+export interface FeedsPayload {
+  build_weights: BuildWeightsFeed;
+  economy: EconomyFeed;
+  anoints?: AnointsFeed | null;
+  from_cache: boolean;
+  poe2_dir: string;
+  client_log_path?: string;
+  detected_build: DetectedBuild | null;
+}
+
+export interface TakenFeeds {
+  builds: BuildPreset[];
+  economy: EconomyFeed | null;
+  anoints: AnointsFeed | null;
   poe2Dir: string;
   clientLogPath: string;
-  detectedBuild: DetectedBuildLike | null;
+  detectedBuild: DetectedBuild | null;
 }
+
+type Economy = EconomyFeed | null | undefined;
 
 function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -46,14 +43,14 @@ function scoreOf(b: { top_score?: unknown }): number {
 }
 
 /** The build list of a build-weights document: the array itself, or the `builds` array of an object. */
-export function buildListOf<B>(buildWeights: unknown): B[] {
+export function buildListOf(buildWeights: unknown): BuildPreset[] {
   const list = Array.isArray(buildWeights)
     ? buildWeights
     : isRecord(buildWeights) && Array.isArray(buildWeights.builds)
       ? buildWeights.builds
       : [];
   // An element that is not a record cannot be a build at all.
-  return list.filter(isRecord) as B[];
+  return list.filter(isRecord) as unknown as BuildPreset[];
 }
 
 /** Highest `top_score` first; a missing score counts as 0; equal scores keep their order. */
@@ -65,17 +62,15 @@ export function sortByTopScore<B extends { top_score?: unknown }>(builds: readon
 }
 
 /** Everything the page takes from a `load_tarvik_feeds` reply; missing members take their empty values. */
-export function takeFeeds<B extends { top_score?: unknown }, E = unknown, A = unknown>(
-  payload: unknown,
-): TakenFeeds<B, E, A> {
+export function takeFeeds(payload: unknown): TakenFeeds {
   const p = isRecord(payload) ? payload : {};
   return {
-    builds: sortByTopScore(buildListOf<B>(p.build_weights)),
-    economy: (p.economy ?? null) as E | null,
-    anoints: (p.anoints ?? null) as A | null,
+    builds: sortByTopScore(buildListOf(p.build_weights)),
+    economy: (p.economy ?? null) as EconomyFeed | null,
+    anoints: (p.anoints ?? null) as AnointsFeed | null,
     poe2Dir: typeof p.poe2_dir === 'string' ? p.poe2_dir : '',
     clientLogPath: typeof p.client_log_path === 'string' ? p.client_log_path : '',
-    detectedBuild: isRecord(p.detected_build) ? (p.detected_build as DetectedBuildLike) : null,
+    detectedBuild: isRecord(p.detected_build) ? (p.detected_build as DetectedBuild) : null,
   };
 }
 
@@ -94,49 +89,49 @@ function metaNumber(economy: unknown, key: 'divine_ex' | 'chaos_ex'): number | n
 }
 
 /** `meta.divine_ex` in the appraisal (economy match, chance-base panel, comparison prices): 214 when absent. */
-export function appraisalDivineEx(economy: EconomyLike | null | unknown): number {
+export function appraisalDivineEx(economy: Economy): number {
   return metaNumber(economy, 'divine_ex') ?? FALLBACK_DIVINE_EX_APPRAISAL;
 }
 
 /** `meta.divine_ex` in the query sent with an appraisal: 214 also in place of 0. */
-export function appraisalQueryDivineEx(economy: EconomyLike | null | unknown): number {
+export function appraisalQueryDivineEx(economy: Economy): number {
   return metaNumber(economy, 'divine_ex') || FALLBACK_DIVINE_EX_APPRAISAL;
 }
 
 /** `meta.divine_ex` in the shop and its query, the chance target's label, the anoint cost labels: 240. */
-export function shopDivineEx(economy: EconomyLike | null | unknown): number {
+export function shopDivineEx(economy: Economy): number {
   return metaNumber(economy, 'divine_ex') ?? FALLBACK_DIVINE_EX_SHOP;
 }
 
 /** `meta.chaos_ex`: 8 when absent. */
-export function chaosEx(economy: EconomyLike | null | unknown): number {
+export function chaosEx(economy: Economy): number {
   return metaNumber(economy, 'chaos_ex') ?? FALLBACK_CHAOS_EX;
 }
 
 /** `meta.chaos_ex` in the query sent with an appraisal: 8 also in place of 0. */
-export function appraisalQueryChaosEx(economy: EconomyLike | null | unknown): number {
+export function appraisalQueryChaosEx(economy: Economy): number {
   return metaNumber(economy, 'chaos_ex') || FALLBACK_CHAOS_EX;
 }
 
 /** The league of the economy match: the fallback only when absent or null. */
-export function economyLeague(economy: EconomyLike | null | unknown): string {
+export function economyLeague(economy: Economy): string {
   const v = metaOf(economy)?.league;
   return typeof v === 'string' ? v : FALLBACK_LEAGUE;
 }
 
 /** The league of queries and trade links: the fallback also in place of an empty text. */
-export function queryLeague(economy: EconomyLike | null | unknown): string {
+export function queryLeague(economy: Economy): string {
   const v = metaOf(economy)?.league;
   return typeof v === 'string' && v !== '' ? v : FALLBACK_LEAGUE;
 }
 
 /** The footer's price: `meta.divine_ex` rounded half up, or null without a usable number. */
-export function footerDivineEx(economy: EconomyLike | null | unknown): number | null {
+export function footerDivineEx(economy: Economy): number | null {
   const v = metaNumber(economy, 'divine_ex');
   return v === null ? null : Math.floor(v + 0.5);
 }
 
-export function hasMeta(economy: EconomyLike | null | unknown): boolean {
+export function hasMeta(economy: Economy): boolean {
   return metaOf(economy) !== null;
 }
 

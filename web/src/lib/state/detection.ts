@@ -1,5 +1,5 @@
 // Matching a build detected from the game's files against the build list.
-import type { DetectedBuildLike } from '../feeds';
+import type { DetectedBuild } from '../feeds';
 
 export interface MatchableBuild {
   key: string;
@@ -14,7 +14,7 @@ function text(v: unknown): string | null {
 
 /** The build of `list` that a detection names, or null. The first rule that finds one wins. */
 export function matchDetectedBuild<B extends MatchableBuild>(
-  detected: DetectedBuildLike | null | undefined,
+  detected: DetectedBuild | null | undefined,
   list: readonly B[],
 ): B | null {
   if (!detected || list.length === 0) return null;

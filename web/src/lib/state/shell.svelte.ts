@@ -4,17 +4,15 @@
 import * as bridge from '../bridge';
 import type { BridgeEvent, UpdateInfo } from '../bridge';
 import { appVersion } from '../config';
-import { takeFeeds, type DetectedBuildLike } from '../feeds';
-import { matchDetectedBuild, type MatchableBuild } from './detection';
+import type { AnointsFeed, BuildPreset, EconomyFeed } from '../documents';
+import { takeFeeds, type DetectedBuild } from '../feeds';
+import { matchDetectedBuild } from './detection';
 import { keyAction } from './keys';
 import { DEFAULT_UI_SCALE, rootFontSize, stepScale } from './scale';
 import { DEFAULT_BUILD_KEY, DEFAULT_STAGE, isStageLevel, restoreSettings, type AutoTradeMode } from './settings';
 import { browserStore, readKey, removeKey, STORAGE_KEYS as K, writeKey, type StoreSource } from './storage';
 
 export type View = 'appraise' | 'shop' | 'dump' | 'sync';
-
-/** A build as the shell uses it; the full record is the build-weights document's. */
-export type ShellBuild = MatchableBuild & { top_score?: number | null; [k: string]: unknown };
 
 /** The events the page subscribes to, in the order it subscribes. */
 export const SUBSCRIBED_EVENTS = [
@@ -118,9 +116,9 @@ export class PageShell {
   readonly hooks: ShellHooks = noHooks();
 
   view = $state<View>('appraise');
-  builds = $state.raw<ShellBuild[]>([]);
-  economy = $state.raw<unknown>(null);
-  anointsFeed = $state.raw<unknown>(null);
+  builds = $state.raw<BuildPreset[]>([]);
+  economy = $state.raw<EconomyFeed | null>(null);
+  anointsFeed = $state.raw<AnointsFeed | null>(null);
   feedsLoading = $state(true);
   feedsError = $state('');
   poe2Dir = $state('');
@@ -189,7 +187,7 @@ export class PageShell {
   }
 
   /** The chosen build: the one named by `activeBuildKey`, else the first, else none. */
-  get activeBuild(): ShellBuild | null {
+  get activeBuild(): BuildPreset | null {
     return this.builds.find((b) => b.key === this.activeBuildKey) ?? this.builds[0] ?? null;
   }
 
@@ -341,7 +339,7 @@ export class PageShell {
   }
 
   #takeFeeds(reply: unknown): void {
-    const f = takeFeeds<ShellBuild>(reply);
+    const f = takeFeeds(reply);
     this.builds = f.builds;
     this.economy = f.economy;
     this.anointsFeed = f.anoints;
@@ -354,7 +352,7 @@ export class PageShell {
     this.hooks.feedsArrived();
   }
 
-  #applyDetection(detected: DetectedBuildLike): void {
+  #applyDetection(detected: DetectedBuild): void {
     const build = matchDetectedBuild(detected, this.builds);
     if (!build) return;
     this.activeBuildKey = build.key;
