@@ -156,7 +156,11 @@ uint32_t ArgReader::u32(const char* key) const {
     if (n <= UINT32_MAX) return static_cast<uint32_t>(n);
     fail(key, "invalid value: integer `" + std::to_string(n) + "`, expected u32");
   }
-  if (v.is_number_integer()) fail(key, "invalid value: integer `" + std::to_string(v.get<int64_t>()) + "`, expected u32");
+  if (v.is_number_integer()) {
+    const auto n = v.get<int64_t>();
+    if (n >= 0 && n <= static_cast<int64_t>(UINT32_MAX)) return static_cast<uint32_t>(n);
+    fail(key, "invalid value: integer `" + std::to_string(n) + "`, expected u32");
+  }
   fail(key, "invalid type: " + type_name(v) + ", expected u32");
 }
 
