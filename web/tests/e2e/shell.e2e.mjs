@@ -127,6 +127,28 @@ const failed = await runCases('page shell', [
       }),
   ],
   [
+    'storage that throws on every read and write still gives a working page with the defaults',
+    () =>
+      withContext(async (context) => {
+        await context.addInitScript(() => {
+          const fail = () => {
+            throw new DOMException('The operation is insecure.', 'SecurityError');
+          };
+          Storage.prototype.getItem = fail;
+          Storage.prototype.setItem = fail;
+        });
+        const page = await open(context);
+        await until(() => priceLine(page), 'the price line');
+        assert.equal(await text(page, 'header-line'), 'PoE2 1.0 · 2 Builds · v0.3.3');
+        assert.equal(await text(page, 'ui-scale'), '115%');
+        await page.getByRole('button', { name: 'Larger text' }).click();
+        assert.equal(await text(page, 'ui-scale'), '130%');
+        assert.equal(await rootFont(page), '20.8px');
+        await page.getByTestId('pin').click();
+        assert.equal(await page.getByTestId('pin').getAttribute('aria-pressed'), 'true');
+      }),
+  ],
+  [
     'the text-size buttons stop at 100 and 145; Ctrl+= and Ctrl+0 change the size',
     () =>
       withContext(async (context) => {
