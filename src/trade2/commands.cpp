@@ -1,20 +1,26 @@
-// Placeholder body until the Trade2 subsystem lands.
+// The body of the `query_trade2` command.
+#include <exception>
+
 #include "app/command_api.h"
+#include "trade2/search.h"
 
 namespace tarvik::trade2 {
 
-rt::task<ordered_json> query_trade2_reply(std::string, json, double, double) {
-  ordered_json r;
-  r["total_matches"] = 0;
-  r["query_id"] = nullptr;
-  r["trade_url"] = "";
-  r["min_ex"] = nullptr;
-  r["median_ex"] = nullptr;
-  r["max_ex"] = nullptr;
-  r["listings"] = ordered_json::array();
-  r["rate_limited_secs"] = 0;
-  r["error"] = "Trade2 search is not available in this build yet.";
-  co_return r;
+rt::task<ordered_json> query_trade2_reply(std::string league, json query_payload, double divine_ex,
+                                          double chaos_ex) {
+  const SearchSite site = configured_site();
+  std::string link;
+  try {
+    link = query_link(site.base_url, league, query_payload);
+    co_return trade_result_record(
+        co_await run_trade2_search(site, std::move(league), std::move(query_payload), divine_ex, chaos_ex));
+  } catch (const std::exception& e) {
+    // The command never rejects once its arguments are read: a fault of our own becomes the reply's error.
+    TradeResult r;
+    r.trade_url = link;
+    r.error = std::string("Trade2 search failed: ") + e.what();
+    co_return trade_result_record(r);
+  }
 }
 
 }  // namespace tarvik::trade2

@@ -1,0 +1,171 @@
+#include "trade2/search.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include <tarvik/settings.h>
+
+#include "common/http.h"
+#include "common/text.h"
+#include "trade2/cooldown.h"
+#include "trade2/listings.h"
+#include "trade2/rate_limit.h"
+
+namespace tarvik::trade2 {
+namespace {
+
+constexpr size_t kMaxFetchIds = 10;
+constexpr size_t kErrorBodyChars = 160;
+constexpr uint64_t kRateLimitHitSecs = 10;
+
+// The first `n` characters (code points) of a body read as text, ill-formed bytes replaced.
+std::string first_chars(std::string_view bytes, size_t n) {
+  const std::string s = text::lossy_utf8(bytes);
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (chars == n) return s.substr(0, i);
+      ++chars;
+    }
+  }
+  return s;
+}
+
+uint64_t whole_or_zero(const json& reply, const char* key) {
+  if (!reply.is_object()) return 0;
+  const auto it = reply.find(key);
+  if (it == reply.end()) return 0;
+  if (it->is_number_unsigned()) return it->get<uint64_t>();
+  if (it->is_number_integer()) {
+    const int64_t v = it->get<int64_t>();
+    return v < 0 ? 0 : static_cast<uint64_t>(v);
+  }
+  return 0;
+}
+
+std::string text_or_empty(const json& reply, const char* key) {
+  if (!reply.is_object()) return {};
+  const auto it = reply.find(key);
+  return it != reply.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<json> parse_json(std::string_view body, std::string& error) {
+  try {
+    return json::parse(body);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+}
+
+http::Request make_request(const SearchSite& site, std::string method, std::string url) {
+  http::Request req;
+  req.method = std::move(method);
+  req.url = std::move(url);
+  req.user_agent = site.user_agent;
+  req.timeout = site.timeout;
+  req.headers = {{"Accept", "application/json"}};
+  return req;
+}
+
+TradeResult failed(TradeResult r, std::string error) {
+  r.error = std::move(error);
+  return r;
+}
+
+}  // namespace
+
+std::string trade2_user_agent(std::string_view data_site_url, std::string_view contact_address) {
+  return "TarvikCompanion/0.3.3 (+" + std::string(data_site_url) + "/poe2; contact: " +
+         std::string(contact_address) + ")";
+}
+
+SearchSite configured_site() {
+  SearchSite site;
+  site.base_url = std::string(settings::trade_site_url);
+  site.user_agent = trade2_user_agent(settings::data_site_url, settings::contact_address);
+  return site;
+}
+
+std::string compact_query_text(const json& query) {
+  // `json` objects are maps ordered by std::string, which compares bytes.
+  return query.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string query_link(std::string_view base_url, std::string_view league, const json& query) {
+  return std::string(base_url) + "/trade2/search/poe2/" + http::percent_encode(league) +
+         "?q=" + http::percent_encode(compact_query_text(query));
+}
+
+rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, json query, double divine_ex,
+                                        double chaos_ex) {
+  TradeResult r;
+  const std::string encoded_league = http::percent_encode(league);
+  const std::string body = compact_query_text(query);
+  r.trade_url = query_link(site.base_url, league, query);
+
+  if (auto left = trade_cooldown_remaining()) {
+    r.rate_limited_secs = *left;
+    co_return failed(std::move(r), "Cooling down " + std::to_string(*left) +
+                                       "s to respect GGG Trade2 rate limits.");
+  }
+
+  http::Request search = make_request(site, "POST", site.base_url + "/api/trade2/search/poe2/" + encoded_league);
+  search.headers.emplace_back("Content-Type", "application/json");
+  search.body = body;
+  const http::Outcome sent = co_await http::send(std::move(search));
+  if (sent.failure == http::FailureKind::client) co_return failed(std::move(r), "HTTP client error: " + sent.error);
+  if (sent.failure == http::FailureKind::transport)
+    co_return failed(std::move(r), "Trade2 network error: " + sent.error);
+
+  const bool body_read = sent.ok();  // false: status and headers came, the body did not
+  apply_rate_limit_headers(sent.response.headers);
+  const long status = sent.response.status;
+  if (status == 429) {
+    start_trade_cooldown(kRateLimitHitSecs);
+    r.rate_limited_secs = kRateLimitHitSecs;
+    co_return failed(std::move(r), "GGG Trade2 rate limit hit — wait ~10s and retry.");
+  }
+  if (status < 200 || status > 299) {
+    const std::string cut = body_read ? first_chars(sent.response.body, kErrorBodyChars) : std::string();
+    co_return failed(std::move(r), "Trade2 returned HTTP " + http::status_text(status) + ": " + cut);
+  }
+
+  std::string parse_error = "the reply body could not be read: " + sent.error;
+  std::optional<json> reply = body_read ? parse_json(sent.response.body, parse_error) : std::nullopt;
+  if (!reply) co_return failed(std::move(r), "Invalid Trade2 search JSON: " + parse_error);
+
+  r.query_id = text_or_empty(*reply, "id");
+  r.total_matches = whole_or_zero(*reply, "total");
+  std::vector<std::string> ids;
+  if (reply->is_object() && reply->contains("result"))
+    ids = collect_json_strings_limited((*reply)["result"], kMaxFetchIds);
+
+  // The id and the listing ids come from the service; encoding them keeps each one a single path or
+  // list element whatever it holds (the service's own ids are unreserved characters, left unchanged).
+  if (!r.query_id.empty())
+    r.trade_url = site.base_url + "/trade2/search/poe2/" + encoded_league + "/" + http::percent_encode(r.query_id);
+  if (r.query_id.empty() || ids.empty()) co_return r;
+
+  std::string joined;
+  for (const auto& id : ids) {
+    if (!joined.empty()) joined.push_back(',');
+    joined += http::percent_encode(id);
+  }
+  const http::Outcome fetched = co_await http::send(
+      make_request(site, "GET", site.base_url + "/api/trade2/fetch/" + joined + "?query=" + http::percent_encode(r.query_id)));
+  if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport)
+    co_return failed(std::move(r), "Trade2 fetch error: " + fetched.error);
+  apply_rate_limit_headers(fetched.response.headers);
+
+  parse_error = "the reply body could not be read: " + fetched.error;
+  std::optional<json> listing_reply = fetched.ok() ? parse_json(fetched.response.body, parse_error) : std::nullopt;
+  if (!listing_reply) co_return failed(std::move(r), "Invalid Trade2 fetch JSON: " + parse_error);
+
+  settle_listings(r, read_listings(*listing_reply, divine_ex, chaos_ex));
+  r.rate_limited_secs = trade_cooldown_remaining();
+  co_return r;
+}
+
+}  // namespace tarvik::trade2
