@@ -1,0 +1,1 @@
+"""Hand-written game content from which generate.py writes the sample data site."""
