@@ -185,6 +185,17 @@ class Session:
                 raise RuntimeError("the program did not print TARVIK_READY\n" + self.stderr_text())
         return proc
 
+    def expect_restart(self):
+        """Before the program re-executes itself: forget the old readiness and eval connection."""
+        self._ready.clear()
+        self._close_socket()
+
+    def wait_ready(self, timeout=None):
+        """Waits for TARVIK_READY; the next eval connects afresh (to the re-executed program)."""
+        if not self._ready.wait(timeout or self.ready_timeout):
+            raise RuntimeError("the program did not print TARVIK_READY\n" + self.stderr_text())
+        self._close_socket()
+
     def _read_stdout(self, proc):
         for raw in proc.stdout:
             line = raw.decode(errors="replace").rstrip("\n")
@@ -299,6 +310,10 @@ class Session:
                 fields[k.strip()] = v.strip()
         return fields
 
+    def close_window(self, wid):
+        """Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
+        send_delete_window(self.display, int(wid, 16))
+
     # ---- tear-down ----
 
     def stop(self):
@@ -333,6 +348,68 @@ class Session:
             sys.stderr.write("---- program stderr ----\n" + self.stderr_text() + "\n")
         self.stop()
         return False
+
+
+def send_delete_window(display, window):
+    """Sends the WM_PROTOCOLS / WM_DELETE_WINDOW client message to `window` on `display` (libX11 via ctypes)."""
+    import ctypes
+    import ctypes.util
+
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = window
+        ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+class Checks:
+    """Collects failed checks so that one run reports all of them; exit() ends the script."""
+
+    def __init__(self):
+        self.failed = []
+        self.passed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed.append(what)
+            print(f"FAIL: {what}" + (f": {detail}" if detail else ""), file=sys.stderr)
+        return ok
+
+    def equal(self, actual, expected, what):
+        return self.check(actual == expected, what, f"got {actual!r}, expected {expected!r}")
+
+    def exit(self):
+        print(f"{self.passed} passed, {len(self.failed)} failed")
+        sys.exit(1 if self.failed else 0)
 
 
 def exe_from_argv():

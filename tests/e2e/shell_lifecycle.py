@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Lifecycle: hiding keeps the program running, restart re-executes it, local storage survives a new start,
+closing window main ends the program with exit code 0."""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Checks, Session, exe_from_argv  # noqa: E402
+
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+
+
+def map_state(s, wid):
+    return s.xwininfo(wid).get("Map State")
+
+
+def main():
+    c = Checks()
+    with Session(exe_from_argv(), wm=True) as s:
+        wid = s.wait_for(lambda: s.find_window(TITLE), what="the window")
+        s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be mapped")
+
+        c.equal(s.invoke("hide_overlay"), {"ok": None}, "hide_overlay replies null")
+        s.wait_for(lambda: map_state(s, wid) != "IsViewable", what="the window to be hidden")
+        time.sleep(0.5)
+        c.check(s.program.poll() is None, "hidden window keeps the program running")
+        c.equal(s.invoke("plugin:window|show"), {"ok": None}, "show replies null")
+        s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be shown again")
+
+        c.equal(s.invoke("minimize_overlay"), {"ok": None}, "minimize_overlay replies null")
+        s.wait_for(lambda: s.invoke("plugin:window|is_minimized") == {"ok": True}, what="the window to be minimised")
+        s.invoke("plugin:window|unminimize")
+        s.wait_for(lambda: s.invoke("plugin:window|is_minimized") == {"ok": False}, what="the window to be restored")
+
+        # Local storage is kept in the data folder: it survives restart and a new start.
+        s.eval("(localStorage.setItem('tarvik_e2e_v1', 'kept'), 1)")
+        pid = s.program.pid
+        s.expect_restart()
+        s.eval("(setTimeout(() => window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:process|restart', args: {}}), 800), 1)")
+        s.wait_ready()
+        c.equal(s.program.pid, pid, "restart re-executes the same process")
+        c.equal(s.eval("localStorage.getItem('tarvik_e2e_v1')"), "kept", "local storage after restart")
+
+        # Closing the window (the window manager's close) ends the program with 0.
+        wid = s.wait_for(lambda: s.find_window(TITLE), what="the window after restart")
+        s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be mapped after restart")
+        time.sleep(1.5)  # let the storage write reach the disk
+        s.close_window(wid)
+        c.equal(s.wait_exit(timeout=20), 0, "closing window main exits with 0")
+
+        s.launch()
+        c.equal(s.eval("localStorage.getItem('tarvik_e2e_v1')"), "kept", "local storage after a new start")
+    c.exit()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Single instance: a second start hands its arguments to the running program and exits 0 without a
+second window; a socket left by a killed instance does not stop the next start."""
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Checks, Session, exe_from_argv  # noqa: E402
+
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+
+
+def windows(s):
+    out = s.x("xwininfo", "-root", "-tree", check=False)
+    return sum(1 for line in out.splitlines() if f'"{TITLE}"' in line)
+
+
+def main():
+    c = Checks()
+    with Session(exe_from_argv(), wm=True) as s:
+        s.wait_for(lambda: s.find_window(TITLE), what="the window")
+        before = windows(s)
+        t0 = time.time()
+        second = s.run_second(["tarvik://sync?build=druid/frost-wolf&lvl=60", "--unrelated"])
+        c.equal(second.returncode, 0, "second start exits 0")
+        c.check(time.time() - t0 < 15, "second start ends promptly")
+        time.sleep(1.0)
+        c.equal(windows(s), before, "no second window")
+        c.check(s.program.poll() is None, "first instance still runs")
+        c.equal(s.eval("1 + 1"), 2, "first instance still answers")
+
+        # A killed instance leaves its socket behind; the next start takes over cleanly.
+        os.kill(s.program.pid, signal.SIGKILL)
+        s.program.wait(10)
+        s.launch()
+        c.equal(s.eval("document.title"), TITLE, "start after a killed instance")
+        again = s.run_second([])
+        c.equal(again.returncode, 0, "second start of the new instance exits 0")
+    c.exit()
+
+
+if __name__ == "__main__":
+    main()

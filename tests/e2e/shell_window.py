@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The window and the bridge: geometry and decorations from the configuration, the embedded page, a
+command's round trip, rejections, events delivered to listeners, and always-on-top under a window manager."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Checks, Session, exe_from_argv  # noqa: E402
+
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+
+LISTEN = """(async () => {
+  const r = await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event: 'e2e-ping'}});
+  window.__e2e = [];
+  const dispatch = window.__TARVIK_IPC__.dispatch;
+  window.__TARVIK_IPC__.dispatch = (name, payload) => { if (name === 'e2e-ping') window.__e2e.push(payload); return dispatch(name, payload); };
+  return JSON.parse(r);
+})()"""
+
+
+def main():
+    c = Checks()
+    with Session(exe_from_argv(), wm=True) as s:
+        wid = s.wait_for(lambda: s.find_window(TITLE), what="the window")
+        info = s.wait_for(lambda: (lambda i: i if i.get("Map State") == "IsViewable" else None)(s.xwininfo(wid)),
+                          what="the window to be mapped")
+        c.equal((info.get("Width"), info.get("Height")), ("700", "880"), "window size 700 x 880")
+        x, y = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+        c.check(abs(x - (1920 - 700) // 2) <= 2 and abs(y - (1080 - 880) // 2) <= 2, "window centred", f"at {x},{y}")
+        c.check("0, 0, 0, 0" in s.xprop("-id", wid, "_NET_FRAME_EXTENTS"), "no frame around the window",
+                s.xprop("-id", wid, "_NET_FRAME_EXTENTS"))
+        hints = s.xprop("-id", wid, "WM_NORMAL_HINTS")
+        c.check("minimum size: 540 by 440" in hints, "minimum size 540 x 440", hints)
+        c.check("_NET_WM_STATE_SKIP_TASKBAR" not in s.xprop("-id", wid, "_NET_WM_STATE"), "taskbar entry")
+        c.check(TITLE in s.xprop("-id", wid, "_NET_WM_NAME"), "title")
+        c.check(s.xwininfo(wid).get("Depth") == "32", "RGBA visual for transparency", s.xwininfo(wid).get("Depth"))
+
+        # The embedded page.
+        c.equal(s.eval("location.href"), "tarvik-app://localhost/index.html", "page address")
+        c.equal(s.eval("document.title"), TITLE, "page document")
+        c.check(s.wait_for(lambda: s.eval("document.querySelectorAll('#app *').length") > 0, what="the page to mount"),
+                "page script ran")
+        c.equal(s.eval("fetch('/fonts/inter-latin.woff2').then(r => r.arrayBuffer()).then(b => b.byteLength > 1000)"),
+                True, "page files served")
+        c.equal(s.eval("fetch('/no-such-file.js').then(r => r.ok, () => 'refused')"), "refused", "unknown file refused")
+
+        # Commands: round trip, rejections.
+        c.equal(s.invoke("set_always_on_top", {"pinned": True}), {"ok": True}, "set_always_on_top(true) replies true")
+        s.wait_for(lambda: "_NET_WM_STATE_ABOVE" in s.xprop("-id", wid, "_NET_WM_STATE"), what="_NET_WM_STATE_ABOVE")
+        c.check(True, "window kept above")
+        c.equal(s.invoke("set_always_on_top", {"pinned": False}), {"ok": False}, "set_always_on_top(false) replies false")
+        s.wait_for(lambda: "_NET_WM_STATE_ABOVE" not in s.xprop("-id", wid, "_NET_WM_STATE"), what="ABOVE cleared")
+        r = s.invoke("set_always_on_top", {"pinned": "true"})
+        c.check("err" in r and "`pinned`" in r["err"] and "set_always_on_top" in r["err"], "wrong argument type", r)
+        r = s.invoke("Hide_overlay")
+        c.check("err" in r and "Hide_overlay" in r["err"], "unknown command rejected naming it", r)
+        r = s.invoke("plugin:window|maximize")
+        c.check("err" in r and "not allowed" in r["err"], "operation outside the grant refused", r)
+        c.equal(s.xwininfo(wid).get("Width"), "700", "refused operation changed nothing")
+        r = s.invoke("plugin:opener|open_url", {"url": "file:///etc/passwd"})
+        c.check("err" in r and "Not allowed" in r["err"], "opener refuses addresses outside its patterns", r)
+        c.equal(s.invoke("plugin:updater|check"), {"ok": None}, "updater reports no update")
+        c.equal(s.invoke("plugin:window|inner_size"), {"ok": {"width": 700, "height": 880}}, "window query")
+
+        # The page never navigates away: an external address stays out of the web view.
+        s.eval("(location.href = 'file:///etc/hostname', 1)")
+        s.eval("new Promise(r => setTimeout(() => r(1), 500))")
+        c.equal(s.eval("location.href"), "tarvik-app://localhost/index.html", "navigation away is dropped")
+
+        # Events: to every listener at the moment of emission.
+        r = s.invoke("plugin:event|listen", {"event": "bad name"})
+        c.check("err" in r and "invalid" in r["err"], "event name outside the rule refused", r)
+        listener = s.eval(LISTEN)
+        c.check(isinstance(listener, int), "listen answers an id", listener)
+        c.equal(s.invoke("plugin:event|emit", {"event": "e2e-ping", "payload": {"n": 1, "text": "caf\u00e9 \u2014 \u2028"}}),
+                {"ok": None}, "emit accepted")
+        got = s.wait_for(lambda: s.eval("window.__e2e.length ? window.__e2e : null"), what="the event")
+        c.equal(got, [{"n": 1, "text": "caf\u00e9 \u2014 \u2028"}], "event payload delivered intact")
+        s.invoke("plugin:event|unlisten", {"event": "e2e-ping", "id": listener})
+        s.invoke("plugin:event|emit", {"event": "e2e-ping", "payload": 2})
+        s.eval("new Promise(r => setTimeout(() => r(1), 300))")
+        c.equal(s.eval("window.__e2e.length"), 1, "no delivery after unlisten")
+    c.exit()
+
+
+if __name__ == "__main__":
+    main()
