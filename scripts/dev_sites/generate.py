@@ -15,6 +15,7 @@ import shutil
 import sys
 import unicodedata
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from content.anoints import ANOINTS, EMOTIONS, UNRECOMMENDED_WITHOUT_LIST  # noqa: E402
