@@ -1,0 +1,113 @@
+// One item's appraisal: its price, its fit with every build, its grade and the verdict for the player.
+import type { BuildPreset, EconomyFeed } from '../documents';
+import type { Appraisal, BuildFit, EconomyMatch, Grade, ParsedItem } from './types';
+import { priceSourceSiteName } from '../config';
+import { fitBuilds } from './fit';
+import { formatPrice } from './format';
+import { gradeItem } from './grade';
+import { lookupEconomy } from './economy';
+
+const plural = (n: number) => (n === 1 ? '' : 's');
+const KEEP = new Set(['S+', 'S', 'A']);
+
+export interface Verdict {
+  actionLabel: string;
+  guidance: string;
+}
+
+/** The keep, dump or vendor verdict and its sentence of guidance. */
+export function verdictFor(
+  item: ParsedItem,
+  match: EconomyMatch | null,
+  grade: Grade,
+  best: BuildFit | null,
+  strongCount: number,
+  usableCount: number,
+  source = priceSourceSiteName,
+): Verdict {
+  const letter = grade.letter;
+  const il = item.itemLevel;
+  if (match) {
+    const p = match.price_ex;
+    const d = match.divEx;
+    const price = formatPrice(p, d);
+    if (KEEP.has(letter)) {
+      return {
+        actionLabel: p >= d ? 'JACKPOT — KEEP / SELL' : 'VALUABLE — KEEP / SELL',
+        guidance: `Live ${source} floor: ${price} in ${match.league}.`,
+      };
+    }
+    if (letter === 'B' || letter === 'C') {
+      const highRoll = item.rollQualityPct !== null && item.rollQualityPct >= 82 && p < 8;
+      return {
+        actionLabel: highRoll ? 'HIGH ROLL — CHECK TRADE2' : 'MID-VALUE — STASH / SELL',
+        guidance: `Live ${source} floor: ${price}.`,
+      };
+    }
+    return {
+      actionLabel: 'LOW VALUE (<= 3 EX)',
+      guidance: `Live ${source} floor: ${price} — Chance Shard or Vaal gamble.`,
+    };
+  }
+  if (best) {
+    const title = best.preset.title;
+    if (KEEP.has(letter)) {
+      const n = strongCount === 0 ? 1 : strongCount;
+      return {
+        actionLabel: letter === 'A' ? 'KEEP / PRICE CHECK' : 'HIGH-END META — PRICE CHECK',
+        guidance: `Strong Patch 1.0 fit for ${n} build${plural(n)} (led by ${title}). Check live Trade2 listings below before pricing.`,
+      };
+    }
+    if (letter === 'B') {
+      if (il !== null && il < 68) {
+        return {
+          actionLabel: 'EARLY MAPS / LEVELING',
+          guidance: `Usable early-map / late-campaign piece for ${title} (ilvl ${il}) — equip if an upgrade or drop in a Merchant dump tab.`,
+        };
+      }
+      if (item.openAffixes > 0) {
+        const open = item.openAffixes;
+        return {
+          actionLabel: 'MID-TIER — DUMP TAB',
+          guidance: `Matches ${usableCount} build${plural(usableCount)} with ${open} open affix slot${open > 1 ? 's' : ''} — consider crafting or checking live Trade2 comps.`,
+        };
+      }
+      return {
+        actionLabel: 'MID-TIER — DUMP TAB',
+        guidance: `Matches ${usableCount} build${plural(usableCount)} — good Merchant dump-tab candidate; run Trade2 below if unsure.`,
+      };
+    }
+    if (letter === 'C') {
+      if (il !== null && il < 65) {
+        return {
+          actionLabel: 'CAMPAIGN / LEVELING GEAR',
+          guidance: `Decent campaign leveling stats for ${title} (ilvl ${il}), but low mod tiers / base level for endgame trade.`,
+        };
+      }
+      return {
+        actionLabel: 'LOW-TIER / BUDGET',
+        guidance: `Low-tier fit for ${title} — safe to drop in a cheap dump tab or salvage/vendor.`,
+      };
+    }
+  }
+  return {
+    actionLabel: 'SAFE TO VENDOR / SALVAGE',
+    guidance:
+      item.hasSockets || item.quality > 0
+        ? 'Low Patch 1.0 meta demand — break down at the Salvage Bench for Shards/Whetstones.'
+        : 'Low Patch 1.0 meta demand — safe to vendor for Gold or disenchant.',
+  };
+}
+
+/** The appraisal of a parsed item against the build list (in the page's order) and the economy document. */
+export function appraiseItem(
+  item: ParsedItem,
+  builds: readonly BuildPreset[],
+  economy: EconomyFeed | null | undefined,
+): Appraisal {
+  const match = lookupEconomy(item, economy);
+  const fits = fitBuilds(item, builds ?? []);
+  const grade = gradeItem(item, match, fits.best, fits.strongCount);
+  const { actionLabel, guidance } = verdictFor(item, match, grade, fits.best, fits.strongCount, fits.usableCount);
+  return { item, economy: match, grade, actionLabel, guidance, rankings: fits.rankings, best: fits.best };
+}

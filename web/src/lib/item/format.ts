@@ -1,0 +1,20 @@
+// Price texts in exalted and divine orbs.
+import { oneDecimal, roundHalfUp } from './numbers';
+
+export const DEFAULT_DIVINE_EX = 214;
+
+/** "~5.1 Div", "~45 Ex" or "~9.5 Ex". */
+export function formatEstimate(priceEx: number, divineEx = DEFAULT_DIVINE_EX): string {
+  if (priceEx >= divineEx) return `~${oneDecimal(priceEx / divineEx)} Div`;
+  if (priceEx >= 10) return `~${roundHalfUp(priceEx)} Ex`;
+  return `~${oneDecimal(priceEx)} Ex`;
+}
+
+/** As formatEstimate, with the exalted amount grouped in the user's locale beside a divine price. */
+export function formatPrice(priceEx: number, divineEx = DEFAULT_DIVINE_EX, locale?: string): string {
+  if (priceEx >= divineEx) {
+    const ex = roundHalfUp(priceEx).toLocaleString(locale, { maximumFractionDigits: 0 });
+    return `~${oneDecimal(priceEx / divineEx)} Div (${ex} Ex)`;
+  }
+  return formatEstimate(priceEx, divineEx);
+}

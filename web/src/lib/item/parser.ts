@@ -1,0 +1,306 @@
+// One pass over the text the game copies for an item (plain or advanced form) into a ParsedItem.
+import type { ItemMod, ModKind, ParsedItem, WeaponStats } from './types';
+import { cleanModLine, extractRolls } from './rolls';
+import { finiteOrNull, round1, roundHalfUp } from './numbers';
+
+const SEPARATOR = '--------';
+
+/** Line prefixes the game uses for properties, requirements and notes; they are never modifier lines. */
+const PROPERTY_PREFIXES = [
+  'Item Class:', 'Rarity:', 'Quality:', 'Armour:', 'Evasion', 'Energy Shield:', 'Requirements:', 'Requires:',
+  'Level:', 'Str:', 'Dex:', 'Int:', 'Strength:', 'Dexterity:', 'Intelligence:', 'Sockets:', 'Item Level:',
+  'Physical Damage:', 'Elemental Damage:', 'Cold Damage:', 'Fire Damage:', 'Lightning Damage:', 'Chaos Damage:',
+  'Critical Hit Chance:', 'Attacks per Second:', 'Weapon Range:', 'Reload Time:', 'Block chance:', 'Spirit:',
+  'Charm Slots:', 'Stack Size:', 'Area Level:', 'Monster Level:', 'Waystone Tier:', 'Note:', 'Corrupted',
+  'Unidentified', 'Mirrored', 'Split', 'Sanctified', 'Desecrated', 'Place into an allocated', 'Right click to',
+  'Can only be', 'Limited to:', 'Grants Skill:',
+];
+
+const FLAVOUR_EXEMPT_RE = new RegExp(
+  String.raw`(?:^|\s)(?:` +
+    [
+      'increased', 'reduced', 'more', 'less', 'gain', 'grants', 'cannot', 'immune', 'always', 'never', 'when',
+      'while', 'skills', 'damage', 'resistance', 'life', 'mana', 'spirit', 'energy shield', 'armour', 'evasion',
+      'critical', 'charge', 'flask', 'charm', 'curse', 'ignite', 'freeze', 'chill', 'shock', 'poison', 'bleed',
+      'minion', 'totem', 'trigger', 'reflects', 'supported', 'corrupted',
+    ].join('|') +
+    String.raw`)\b`,
+  'i',
+);
+
+const WEAPON_FAMILIES: [words: string[], family: string][] = [
+  [['crossbow'], 'crossbow'],
+  [['quarterstaff', 'quarterstaves'], 'quarterstaff'],
+  [['staff', 'staves'], 'staff'],
+  [['sceptre'], 'sceptre'],
+  [['wand'], 'wand'],
+  [['talisman'], 'talisman'],
+  [['bow'], 'bow'],
+  [['spear'], 'spear'],
+  [['mace'], 'mace'],
+  [['dagger'], 'dagger'],
+  [['claw'], 'claw'],
+  [['sword'], 'sword'],
+  [['axe'], 'axe'],
+  [['flail'], 'flail'],
+  [['trap'], 'trap'],
+];
+
+const SLOT_WORDS: [words: string[], slot: string][] = [
+  [['jewel'], 'jewel'],
+  [['helmet'], 'helmet'],
+  [['body'], 'body'],
+  [['glove'], 'gloves'],
+  [['boot'], 'boots'],
+  [['amulet'], 'amulet'],
+  [['ring'], 'ring'],
+  [['belt'], 'belt'],
+  [['shield', 'focus', 'foci', 'quiver', 'buckler'], 'offhand'],
+];
+
+/** The weapon family a text names ("crossbow" before "bow", "quarterstaff" before "staff"), or "". */
+export function weaponFamilyOf(text: string): string {
+  const lower = text.toLowerCase();
+  return WEAPON_FAMILIES.find(([words]) => words.some((w) => lower.includes(w)))?.[1] ?? '';
+}
+
+/** The equipment slot a text (item class or base name) names, or "". */
+export function inferSlot(text: string): string {
+  const lower = text.toLowerCase();
+  const slot = SLOT_WORDS.find(([words]) => words.some((w) => lower.includes(w)))?.[1];
+  if (slot) return slot;
+  return weaponFamilyOf(text) !== '' ? 'weapon' : '';
+}
+
+/** The sums of the lower and the upper ends of every "a-b" range of whole numbers in a line. */
+export function sumDamageRanges(line: string): [number, number] {
+  let lo = 0;
+  let hi = 0;
+  for (const m of line.matchAll(/(?<!\d)(\d+)\s*-\s*(\d+)/g)) {
+    const a = finiteOrNull(m[1]);
+    const b = finiteOrNull(m[2]);
+    if (a === null || b === null) continue;
+    lo += a;
+    hi += b;
+  }
+  return [lo, hi];
+}
+
+const firstDigits = (text: string): number | null => finiteOrNull(/\d+/.exec(text)?.[0]);
+const firstNumber = (text: string): number | null => finiteOrNull(/\d+(?:\.\d+)?/.exec(text)?.[0]);
+
+interface WeaponFigures {
+  physMin: number;
+  physMax: number;
+  eleMin: number;
+  eleMax: number;
+  chaosMin: number;
+  chaosMax: number;
+  aps: number;
+  quality: number;
+}
+
+const ELEMENTAL_PREFIXES = ['Elemental Damage:', 'Fire Damage:', 'Cold Damage:', 'Lightning Damage:'];
+
+/** The property scan: single values overwritten by later lines, damage figures added up. */
+function scanProperty(line: string, item: ParsedItem, w: WeaponFigures): void {
+  const rest = (prefix: string) => line.slice(prefix.length);
+  const set = (v: number | null, apply: (n: number) => void) => {
+    if (v !== null) apply(v);
+  };
+  if (line.startsWith('Item Class:')) item.itemClass = rest('Item Class:').trim();
+  else if (line.startsWith('Rarity:')) item.rarity = rest('Rarity:').trim();
+  else if (line.startsWith('Item Level:')) set(firstDigits(line), (n) => (item.itemLevel = n));
+  else if (line === 'Corrupted') item.corrupted = true;
+  else if (line.startsWith('Sockets:')) {
+    item.hasSockets = true;
+    const letters = line.slice(line.indexOf(':') + 1).match(/[SRGBW]/g);
+    item.socketCount = letters ? letters.length : 1;
+  } else if (line.startsWith('Quality:')) {
+    set(firstDigits(line), (n) => {
+      item.quality = n;
+      w.quality = n;
+    });
+  } else if (line.startsWith('Armour:')) set(firstDigits(line), (n) => (item.defenses.armour = n));
+  else if (line.startsWith('Evasion')) set(firstDigits(line), (n) => (item.defenses.evasion = n));
+  else if (line.startsWith('Energy Shield:')) set(firstDigits(line), (n) => (item.defenses.es = n));
+  else if (line.startsWith('Physical Damage:')) {
+    const [a, b] = sumDamageRanges(line);
+    w.physMin += a;
+    w.physMax += b;
+  } else if (ELEMENTAL_PREFIXES.some((p) => line.startsWith(p))) {
+    const [a, b] = sumDamageRanges(line);
+    w.eleMin += a;
+    w.eleMax += b;
+  } else if (line.startsWith('Chaos Damage:')) {
+    const [a, b] = sumDamageRanges(line);
+    w.chaosMin += a;
+    w.chaosMax += b;
+  } else if (line.startsWith('Attacks per Second:')) set(firstNumber(line), (n) => (w.aps = n));
+}
+
+function weaponStatsOf(w: WeaponFigures): WeaponStats | null {
+  if (!(w.aps > 0) || !(w.physMax > 0 || w.eleMax > 0 || w.chaosMax > 0)) return null;
+  const pdps = ((w.physMin + w.physMax) / 2) * w.aps;
+  const edps = ((w.eleMin + w.eleMax) / 2) * w.aps;
+  const cdps = ((w.chaosMin + w.chaosMax) / 2) * w.aps;
+  const q20Phys = w.quality > 0 ? (pdps / (1 + w.quality / 100)) * 1.2 : pdps * 1.2;
+  return {
+    pdps: round1(pdps),
+    edps: round1(edps),
+    totalDps: round1(pdps + edps + cdps),
+    q20TotalDps: round1(Math.max(pdps, q20Phys) + edps + cdps),
+  };
+}
+
+interface Annotation {
+  kind: ModKind;
+  affixType: 'P' | 'S' | null;
+  tier: number | null;
+}
+
+const ANNOTATION_KINDS: [text: string, affixType: 'P' | 'S' | null, kind: ModKind][] = [
+  ['prefix modifier', 'P', 'explicit'],
+  ['suffix modifier', 'S', 'explicit'],
+  ['implicit modifier', null, 'implicit'],
+  ['rune modifier', null, 'rune'],
+  ['enchant modifier', null, 'enchant'],
+];
+
+function readAnnotation(line: string): Annotation {
+  const lower = line.toLowerCase();
+  const tier = finiteOrNull(/tier\s*:\s*(\d+)/.exec(lower)?.[1]);
+  const found = ANNOTATION_KINDS.find(([text]) => lower.includes(text));
+  return { kind: found?.[2] ?? 'explicit', affixType: found?.[1] ?? null, tier };
+}
+
+function markerKind(line: string): ModKind {
+  if (line.includes('(implicit)')) return 'implicit';
+  if (line.includes('(rune)')) return 'rune';
+  if (line.includes('(enchant)')) return 'enchant';
+  return 'explicit';
+}
+
+const MARKERS = ['(implicit)', '(enchant)', '(rune)', '(augmented)'];
+
+function meanRounded(values: number[]): number | null {
+  if (values.length === 0) return null;
+  return roundHalfUp(values.reduce((s, v) => s + v, 0) / values.length);
+}
+
+function makeMod(rawLine: string, a: Annotation | null): ItemMod {
+  const rolls = extractRolls(rawLine);
+  return {
+    rawLine,
+    cleanLine: cleanModLine(rawLine),
+    kind: a ? a.kind : markerKind(rawLine),
+    affixType: a ? a.affixType : null,
+    tier: a ? a.tier : null,
+    rolls,
+    rollPct: meanRounded(rolls.map((r) => r.pct)),
+    isVariable: rolls.length > 0,
+  };
+}
+
+function splitSections(text: string): string[][] {
+  const sections: string[][] = [[]];
+  for (const rawLine of text.split('\n')) {
+    const line = rawLine.trim();
+    if (line === '') continue;
+    if (line.startsWith(SEPARATOR)) sections.push([]);
+    else sections[sections.length - 1].push(line);
+  }
+  return sections;
+}
+
+/** The item a copied text describes, or null when the text is no item text. */
+export function parseItemText(text: string): ParsedItem | null {
+  if (typeof text !== 'string') return null;
+  const raw = text.trim();
+  if (raw === '' || (!raw.includes('Rarity:') && !raw.includes('Item Class:'))) return null;
+
+  const sections = splitSections(raw);
+  const item: ParsedItem = {
+    raw,
+    itemClass: '',
+    rarity: 'Rare',
+    titleName: '',
+    baseName: '',
+    displayName: 'Pasted PoE2 Item',
+    itemLevel: null,
+    corrupted: false,
+    hasSockets: false,
+    socketCount: 0,
+    quality: 0,
+    inferredSlot: '',
+    weaponFamily: '',
+    modLines: [],
+    parsedMods: [],
+    openAffixes: 0,
+    openPrefixes: null,
+    openSuffixes: null,
+    rollQualityPct: null,
+    weaponStats: null,
+    defenses: { armour: 0, evasion: 0, es: 0 },
+  };
+  const figures: WeaponFigures = { physMin: 0, physMax: 0, eleMin: 0, eleMax: 0, chaosMin: 0, chaosMax: 0, aps: 0, quality: 0 };
+  for (const section of sections) for (const line of section) scanProperty(line, item, figures);
+
+  const names = sections[0].filter((l) => !l.startsWith('Item Class:') && !l.startsWith('Rarity:'));
+  if (names.length > 0) {
+    item.titleName = names[0];
+    item.baseName = names[names.length - 1];
+    item.displayName = names.join(' · ');
+  }
+
+  item.inferredSlot = inferSlot(item.itemClass !== '' ? item.itemClass : item.baseName);
+  if (item.inferredSlot === 'weapon') item.weaponFamily = weaponFamilyOf(`${item.itemClass} ${item.baseName}`);
+
+  // Modifier lines.
+  const isUnique = item.rarity.toLowerCase() === 'unique';
+  let lastFilled = sections.length - 1;
+  while (lastFilled > 0 && sections[lastFilled].length === 0) lastFilled--;
+  let prefixes = 0;
+  let suffixes = 0;
+  let explicits = 0;
+  let annotated = false;
+  for (let s = 1; s < sections.length; s++) {
+    let current: Annotation | null = null;
+    for (const line of sections[s]) {
+      if (line.startsWith('{')) {
+        current = readAnnotation(line);
+        if (current.affixType === 'P') prefixes++;
+        if (current.affixType === 'S') suffixes++;
+        if (current.affixType !== null) annotated = true;
+        continue;
+      }
+      if (PROPERTY_PREFIXES.some((p) => line.startsWith(p))) {
+        current = null;
+        continue;
+      }
+      if (line.length < 4) continue;
+      if (isUnique && s === lastFilled && !/\d/.test(line) && !FLAVOUR_EXEMPT_RE.test(line)) continue;
+      const mod = makeMod(line, current);
+      item.modLines.push(line);
+      item.parsedMods.push(mod);
+      if (mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
+    }
+  }
+
+  const rareOpen = item.rarity.toLowerCase() === 'rare' && !item.corrupted;
+  if (rareOpen && annotated) {
+    item.openPrefixes = Math.max(0, 3 - prefixes);
+    item.openSuffixes = Math.max(0, 3 - suffixes);
+    item.openAffixes = item.openPrefixes + item.openSuffixes;
+  } else {
+    item.openAffixes = rareOpen && explicits >= 1 && explicits <= 5 ? 6 - explicits : 0;
+  }
+
+  item.rollQualityPct = meanRounded(
+    item.parsedMods
+      .filter((m) => (m.kind === 'explicit' || m.kind === 'implicit') && m.rollPct !== null)
+      .map((m) => m.rollPct as number),
+  );
+  if (item.inferredSlot === 'weapon') item.weaponStats = weaponStatsOf(figures);
+  return item;
+}
