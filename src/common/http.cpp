@@ -110,7 +110,10 @@ Outcome perform(const Request& req) {
 }
 
 rt::task<Outcome> send(Request req) {
-  co_return co_await rt::run_blocking([r = std::move(req)] { return perform(r); });
+  // The request stays in this frame and the blocking job only borrows it: with GCC 12 a job that owned
+  // the moved request freed its strings twice (free(): invalid pointer on the first request).
+  const Request* r = &req;
+  co_return co_await rt::run_blocking([r] { return perform(*r); });
 }
 
 std::string status_text(long status) {
