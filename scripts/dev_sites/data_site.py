@@ -28,8 +28,8 @@ Control endpoint, for a program whose addresses are fixed at build time:
                              "content_type"; "times": N retires the rule after N uses. The newest matching
                              rule applies; query parameters of the request come on top of it.
     GET /__dev/rules         the rules in force;  DELETE /__dev/rules removes them all
-    GET /__dev/requests      the requests served so far, oldest first: method, path, query and headers
-                             (names lower-cased);  DELETE /__dev/requests forgets them
+    GET /__dev/requests      the requests served so far (the last 1000), oldest first: method, path,
+                             query and headers (names lower-cased);  DELETE /__dev/requests forgets them
 Requests to /__dev/ are neither logged nor subject to rules.
 """
 
@@ -44,6 +44,7 @@ import urllib.parse
 
 DEV_PREFIX = "/__dev/"
 HANG_LIMIT_SECONDS = 3600
+REQUEST_LOG_LIMIT = 1000
 
 CONTENT_TYPES = {
     ".json": "application/json",
@@ -164,6 +165,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "query": url.query,
                 "headers": {k.lower(): v for k, v in self.headers.items()},
             })
+            del self.server.requests[:-REQUEST_LOG_LIMIT]
         switches = self.server.take_rule(path)
         switches.update(query)
         self.answer(path, switches, head_only or self.command == "HEAD")
