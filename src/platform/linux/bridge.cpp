@@ -68,6 +68,13 @@ class WebkitResponder final : public Responder {
 
 void LinuxApp::on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply) {
   auto responder = std::make_shared<WebkitResponder>(reply, jsc_value_get_context(message));
+  // Only the embedded page may use the bridge.
+  LinuxWindow* window = window_by_label(webview_label);
+  const char* current = window && window->webview() ? webkit_web_view_get_uri(window->webview()) : nullptr;
+  if (!current || !is_page_uri(current)) {
+    responder->reject("The bridge answers the program's own page only.");
+    return;
+  }
   char* text = jsc_value_to_json(message, 0);
   json msg = text ? json::parse(text, nullptr, false) : json();
   g_free(text);

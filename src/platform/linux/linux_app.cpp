@@ -421,8 +421,15 @@ Result<void> LinuxApp::open_url(std::string_view url) {
 }
 
 void LinuxApp::on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) {
-  // Links reach a running program as a second start's arguments (the desktop starts the program with the
-  // link); the subscription is kept for the life of the process.
+  // A running program receives later links as a second start's arguments (the desktop starts the program
+  // with the link). A link that launched this process is handed over once the page listens for links,
+  // so that it is not lost while the page loads.
+  std::vector<std::string> launch_links;
+  for (const auto& a : startup_args())
+    for (const auto& scheme : ctx_.deep_link_schemes)
+      if (a.starts_with(scheme + "://")) launch_links.push_back(a);
+  if (!launch_links.empty())
+    when_listened("deep-link-sync", [this, handler, launch_links] { handler(*this, launch_links); });
   open_url_handlers_.push_back(std::move(handler));
 }
 

@@ -1,8 +1,9 @@
 #include "platform/linux/single_instance.h"
 
+#include "platform/linux/unix_socket.h"
+
 #include <fcntl.h>
 #include <gio/gio.h>
-#include <gio/gunixsocketaddress.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -85,21 +86,10 @@ class Primary final : public SingleInstance {
   ~Primary() override { release(); }
 
   Result<void> listen() {
-    unlink(socket_path_.c_str());  // a socket left by a dead process; we hold the lock
-    service_ = g_socket_service_new();
-    GSocketAddress* addr = g_unix_socket_address_new(socket_path_.c_str());
-    GError* err = nullptr;
-    const gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), addr, G_SOCKET_TYPE_STREAM,
-                                                      G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &err);
-    g_object_unref(addr);
-    if (!ok) {
-      std::string m = err ? err->message : "unknown error";
-      g_clear_error(&err);
-      return make_error("cannot listen on " + socket_path_ + ": " + m);
-    }
-    chmod(socket_path_.c_str(), 0600);
-    g_signal_connect(service_, "incoming", G_CALLBACK(&Primary::on_incoming), this);
-    g_socket_service_start(service_);
+    // A socket left by a dead process is replaced: we hold the lock.
+    auto service = listen_unix_socket(socket_path_, &Primary::on_incoming, this);
+    if (!service) return make_error(service.error());
+    service_ = *service;
     return {};
   }
 

@@ -4,11 +4,9 @@
 #include "platform/linux/linux_app.h"
 
 #ifdef TARVIK_TEST_HOOKS
-#include <gio/gunixsocketaddress.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <deque>
+
+#include "platform/linux/unix_socket.h"
 #endif
 
 namespace tarvik::platform::linux_impl {
@@ -102,22 +100,10 @@ gboolean on_incoming(GSocketService*, GSocketConnection* conn, GObject*, gpointe
 }  // namespace
 
 Result<void> start_eval_socket(LinuxApp& app, const std::string& path) {
-  unlink(path.c_str());
-  GSocketService* service = g_socket_service_new();
-  GSocketAddress* addr = g_unix_socket_address_new(path.c_str());
-  GError* err = nullptr;
-  const gboolean ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service), addr, G_SOCKET_TYPE_STREAM,
-                                                    G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &err);
-  g_object_unref(addr);
-  if (!ok) {
-    std::string m = err ? err->message : "unknown error";
-    g_clear_error(&err);
-    return make_error("cannot listen on " + path + ": " + m);
-  }
-  chmod(path.c_str(), 0600);
-  g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), &app);
-  g_socket_service_start(service);
-  return {};  // the service lives for the life of the process
+  // The service lives for the life of the process.
+  auto service = listen_unix_socket(path, on_incoming, &app);
+  if (!service) return make_error(service.error());
+  return {};
 }
 #else
 Result<void> start_eval_socket(LinuxApp&, const std::string&) {
