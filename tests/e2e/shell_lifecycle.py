@@ -2,7 +2,9 @@
 """Lifecycle: hiding keeps the program running, restart re-executes it, local storage survives a new start,
 closing window main ends the program with exit code 0."""
 import os
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,7 +19,8 @@ def map_state(s, wid):
 
 def main():
     c = Checks()
-    with Session(exe_from_argv(), wm=True) as s:
+    exe = exe_from_argv()
+    with Session(exe, wm=True) as s:
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the window")
         s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be mapped")
 
@@ -51,6 +54,15 @@ def main():
 
         s.launch()
         c.equal(s.eval("localStorage.getItem('tarvik_e2e_v1')"), "kept", "local storage after a new start")
+
+    # Start-up failure: no display to open.
+    with tempfile.TemporaryDirectory() as tmp:
+        os.chmod(tmp, 0o700)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(XDG_RUNTIME_DIR=tmp, HOME=tmp, GDK_BACKEND="x11")
+        r = subprocess.run([exe], env=env, capture_output=True, text=True, timeout=60)
+        c.check(r.returncode != 0, "start-up failure exits non-zero", r.returncode)
+        c.check("error while running Tarvik Companion" in r.stderr, "start-up failure message", r.stderr[-500:])
     c.exit()
 
 
