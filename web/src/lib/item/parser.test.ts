@@ -1,0 +1,316 @@
+import { describe, expect, it } from 'vitest';
+import { inferSlot, parseItemText, sumDamageRanges, weaponFamilyOf } from './parser';
+import { itemText, itemTexts } from './__fixtures__';
+import type { ParsedItem } from './types';
+
+const parse = (text: string): ParsedItem => {
+  const item = parseItemText(text);
+  if (!item) throw new Error('text did not parse');
+  return item;
+};
+
+describe('parseItemText on the fixture set', () => {
+  const cases: [name: string, expected: Partial<ParsedItem>][] = [
+    ['rare-ring-advanced', { itemClass: 'Rings', rarity: 'Rare', titleName: 'Dusk Spiral', baseName: 'Sapphire Ring', displayName: 'Dusk Spiral · Sapphire Ring', itemLevel: 79, inferredSlot: 'ring', openPrefixes: 2, openSuffixes: 1, openAffixes: 3, rollQualityPct: 61 }],
+    ['rare-ring-plain', { inferredSlot: 'ring', openPrefixes: null, openSuffixes: null, openAffixes: 3, rollQualityPct: null }],
+    ['rare-helmet-plain', { inferredSlot: 'helmet', quality: 8, socketCount: 1, hasSockets: true, openAffixes: 2, defenses: { armour: 198, evasion: 176, es: 0 } }],
+    ['rare-body-es-advanced', { inferredSlot: 'body', quality: 20, socketCount: 3, openPrefixes: 1, openSuffixes: 0, openAffixes: 1, defenses: { armour: 0, evasion: 0, es: 412 } }],
+    ['rare-boots-corrupted', { corrupted: true, openAffixes: 0, socketCount: 2, defenses: { armour: 0, evasion: 203, es: 0 } }],
+    ['rare-crossbow-plain', { inferredSlot: 'weapon', weaponFamily: 'crossbow', weaponStats: { pdps: 214.5, edps: 45.4, totalDps: 259.9, q20TotalDps: 259.9 } }],
+    ['rare-bow-advanced', { weaponFamily: 'bow', weaponStats: { pdps: 139.8, edps: 104, totalDps: 243.8, q20TotalDps: 243.8 }, openPrefixes: 1, openSuffixes: 1 }],
+    ['rare-quarterstaff-advanced', { weaponFamily: 'quarterstaff', quality: 28, weaponStats: { pdps: 42, edps: 46.2, totalDps: 88.2, q20TotalDps: 88.2 } }],
+    ['rare-sceptre-advanced', { inferredSlot: 'weapon', weaponFamily: 'sceptre', weaponStats: null }],
+    ['rare-amulet-plain', { inferredSlot: 'amulet', itemLevel: 62, openAffixes: 2 }],
+    ['magic-ring', { rarity: 'Magic', titleName: 'Stout Ruby Ring of the Penguin', baseName: 'Stout Ruby Ring of the Penguin', openAffixes: 0 }],
+    ['normal-body', { rarity: 'Normal', baseName: "Expert Hexer's Robe", modLines: [], socketCount: 2, defenses: { armour: 0, evasion: 0, es: 153 } }],
+    ['unidentified-gloves', { titleName: 'Riveted Mitts', modLines: [], openAffixes: 0, inferredSlot: 'gloves' }],
+    ['jewel-rare-advanced', { inferredSlot: 'jewel', baseName: 'Emerald', openAffixes: 3 }],
+    ['unique-belt-headhunter', { rarity: 'Unique', titleName: 'Headhunter', baseName: 'Heavy Belt', inferredSlot: 'belt', openAffixes: 0 }],
+    ['currency-exalted', { itemClass: 'Stackable Currency', rarity: 'Currency', baseName: 'Exalted Orb', inferredSlot: '', itemLevel: null }],
+    ['emotion-distilled-ire', { rarity: 'Currency', titleName: 'Distilled Ire', inferredSlot: '' }],
+    ['waystone-t15', { baseName: 'Waystone (Tier 15)', inferredSlot: '', corrupted: true, openAffixes: 0 }],
+  ];
+  it.each(cases)('%s', (name, expected) => {
+    expect(parse(itemText(name))).toMatchObject(expected);
+  });
+
+  it('reads every fixture, in both line-ending styles, to the same record', () => {
+    for (const [name, text] of Object.entries(itemTexts)) {
+      const item = parse(text);
+      expect(item.parsedMods.map((m) => m.rawLine), name).toEqual(item.modLines);
+      const crlf = parse(text.replace(/\n/g, '\r\n'));
+      expect({ ...crlf, raw: '' }, name).toEqual({ ...item, raw: '' });
+    }
+  });
+});
+
+describe('modifier lines', () => {
+  it('gives implicit, rune, enchant and explicit kinds from markers in the plain form', () => {
+    const kinds = (name: string) => parse(itemText(name)).parsedMods.map((m) => m.kind);
+    expect(kinds('rare-helmet-plain')).toEqual(['rune', 'explicit', 'explicit', 'explicit', 'explicit']);
+    expect(kinds('rare-boots-corrupted')).toEqual(['enchant', 'explicit', 'explicit', 'explicit', 'explicit']);
+    expect(kinds('rare-ring-plain')[0]).toBe('implicit');
+  });
+
+  it('takes kind, affix type and tier from the annotation, sharing them over a two-line modifier', () => {
+    const mods = parse(itemText('rare-body-es-advanced')).parsedMods;
+    const hybrid = mods.filter((m) => m.tier === 2 && m.affixType === 'P').map((m) => m.cleanLine);
+    expect(hybrid).toEqual(['+38 to maximum Energy Shield', '+27 to maximum Life']);
+    expect(mods[0]).toMatchObject({ kind: 'rune', affixType: null, tier: null });
+    expect(mods.find((m) => m.rawLine.startsWith('+33'))).toMatchObject({ affixType: 'S', tier: 3, rollPct: 50 });
+  });
+
+  it('keeps property lines and "{" annotations out of the modifier lines', () => {
+    const item = parse(itemText('rare-bow-advanced'));
+    expect(item.modLines.some((l) => l.startsWith('{') || l.startsWith('Physical Damage:'))).toBe(false);
+    expect(item.parsedMods[0]).toMatchObject({ kind: 'implicit', rawLine: 'Bow Attacks fire an additional Arrow (implicit)' });
+  });
+
+  it('turns property lines the game adds to waystones into modifier lines', () => {
+    expect(parse(itemText('waystone-t15')).modLines.slice(0, 2)).toEqual(['Item Quantity: +38% (augmented)', 'Item Rarity: +21% (augmented)']);
+  });
+
+  it('drops a unique\'s flavour text only in the last section', () => {
+    expect(parse(itemText('unique-belt-headhunter')).modLines.at(-1)).toBe(
+      'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
+    );
+    expect(parse(itemText('unique-amulet-advanced')).modLines).toHaveLength(3);
+    // Followed by a "Corrupted" section, the flavour is not last and stays.
+    expect(parse(itemText('unique-body-corrupted')).modLines).toContain('The warrior who fears no blow');
+  });
+
+  it.each([
+    ['Sparkling stars above', false],
+    ['Stars grant life to all', true],
+    ['A sky of 1000 stars', true],
+    ['Nothing remains when all is lost', true],
+    ['Unwhenever the moment', false],
+  ])('flavour candidate %j kept: %s', (line, kept) => {
+    const text = `Item Class: Rings\nRarity: Unique\nSeed\nGold Ring\n--------\n+10 to Strength\n--------\n${line}`;
+    expect(parse(text).modLines.includes(line)).toBe(kept);
+  });
+
+  it('clears the annotation at a property line and skips lines under 4 characters', () => {
+    const text = [
+      'Item Class: Rings', 'Rarity: Rare', 'Gem Loop', 'Ruby Ring', '--------',
+      '{ Prefix Modifier "Hale" (Tier: 7) — Life }', '+12(10-19) to maximum Life', 'Note: ~price 1 exalted', '+9% to Fire Resistance', 'abc',
+    ].join('\n');
+    const mods = parse(text).parsedMods;
+    expect(mods.map((m) => [m.affixType, m.tier])).toEqual([['P', 7], [null, null]]);
+  });
+
+  it('reads tier numbers in any case and spacing, and unknown annotations as explicit', () => {
+    const text = 'Rarity: Rare\nX\n--------\n{ prefix modifier TIER :4 }\n+1 to Strength\n{ Crafted Modifier }\n+2 to Dexterity';
+    expect(parse(text).parsedMods.map((m) => [m.kind, m.affixType, m.tier])).toEqual([
+      ['explicit', 'P', 4],
+      ['explicit', null, null],
+    ]);
+  });
+});
+
+describe('header and acceptance', () => {
+  it.each(['', '   \n\t ', 'just some chat text', 'Item class: lower case key'])('rejects %j', (text) => {
+    expect(parseItemText(text)).toBeNull();
+  });
+
+  it('accepts "Rarity:" anywhere in a line and defaults the rarity to Rare', () => {
+    expect(parseItemText('whatever Rarity: somewhere')).not.toBeNull();
+    const item = parse('Item Class: Rings\nMy Ring');
+    expect(item).toMatchObject({ rarity: 'Rare', titleName: 'My Ring', inferredSlot: 'ring' });
+  });
+
+  it('reads a text without separators as header only', () => {
+    const item = parse('Item Class: Belts\nRarity: Rare\nCord Cinch\nHeavy Belt\n+40 to maximum Life');
+    expect(item.modLines).toEqual([]);
+    expect(item.titleName).toBe('Cord Cinch');
+    expect(item.baseName).toBe('+40 to maximum Life');
+  });
+
+  it('names an item without name lines "Pasted PoE2 Item"', () => {
+    expect(parse('Rarity: Rare\n--------\nItem Level: 3')).toMatchObject({ displayName: 'Pasted PoE2 Item', titleName: '', baseName: '' });
+  });
+
+  it.each([
+    ['Sockets: S S R', 3],
+    ['Sockets: ', 1],
+    ['Sockets: s s', 1],
+    ['Sockets: S-W-G-B', 4],
+  ])('%j gives %i sockets', (line, count) => {
+    expect(parse(`Rarity: Rare\nX\n--------\n${line}`).socketCount).toBe(count);
+  });
+
+  it('falls back to the base name for the slot when there is no item class', () => {
+    expect(parse('Rarity: Rare\nGrim Loop\nEmerald Ring').inferredSlot).toBe('ring');
+    expect(parse('Item Class: Stackable Currency\nRarity: Currency\nGold Ring').inferredSlot).toBe('');
+  });
+});
+
+describe('open affixes', () => {
+  const rare = (lines: string[], extra = '') =>
+    parse(['Item Class: Rings', 'Rarity: Rare', 'A', 'Ruby Ring', '--------', ...lines, extra].join('\n'));
+  const plain = (n: number) => Array.from({ length: n }, (_, i) => `+${i + 10} to Strength`);
+
+  it.each([
+    [0, 0],
+    [1, 5],
+    [4, 2],
+    [5, 1],
+    [6, 0],
+  ])('plain form with %i explicit lines: %i open', (n, open) => {
+    expect(rare(plain(n))).toMatchObject({ openAffixes: open, openPrefixes: null, openSuffixes: null });
+  });
+
+  it('does not count implicit, rune, enchant or augmented lines', () => {
+    expect(rare([...plain(4), '+5% to Fire Resistance (implicit)', '+5 to Dexterity (augmented)']).openAffixes).toBe(2);
+  });
+
+  const annotated = [
+    '{ Prefix Modifier "A" (Tier: 1) }', '+10 to Strength',
+    '{ Prefix Modifier "B" (Tier: 1) }', '+11 to Dexterity',
+    '{ Suffix Modifier "C" (Tier: 1) }', '+12% to Fire Resistance',
+    '{ Suffix Modifier "D" (Tier: 1) }', '+12% to Cold Resistance',
+    '{ Suffix Modifier "E" (Tier: 1) }', '+12% to Lightning Resistance',
+  ];
+  it('advanced form: 2 prefixes and 3 suffixes leave one prefix open; corrupted, none', () => {
+    expect(rare(annotated)).toMatchObject({ openPrefixes: 1, openSuffixes: 0, openAffixes: 1 });
+    expect(rare(annotated, '--------\nCorrupted')).toMatchObject({ openPrefixes: null, openSuffixes: null, openAffixes: 0 });
+  });
+
+  it('magic and unique items have no open affixes', () => {
+    expect(parse(itemText('magic-ring')).openAffixes).toBe(0);
+    expect(parse(itemText('unique-belt-headhunter')).openAffixes).toBe(0);
+  });
+});
+
+describe('weapon stats', () => {
+  const weapon = (quality: number, lines: string[]) =>
+    parse(['Item Class: Quarterstaves', 'Rarity: Normal', 'Wrapped Quarterstaff', '--------', `Quality: +${quality}% (augmented)`, ...lines].join('\n'));
+
+  it.each([
+    [0, 45, 45, 54],
+    [20, 45, 45, 45],
+    [28, 45, 45, 45],
+    [10, 45, 45, 49.1],
+  ])('at %i%% quality, 20-40 at 1.5 aps: pDPS %d, total %d, q20 %d', (q, pdps, total, q20) => {
+    expect(weapon(q, ['Physical Damage: 20-40', 'Attacks per Second: 1.50']).weaponStats).toEqual({
+      pdps,
+      edps: 0,
+      totalDps: total,
+      q20TotalDps: q20,
+    });
+  });
+
+  it('adds every elemental line into eDPS and chaos into the total', () => {
+    const stats = weapon(0, ['Fire Damage: 10-20', 'Cold Damage: 5 - 15', 'Chaos Damage: 2-4', 'Attacks per Second: 1.2'])
+      .weaponStats!;
+    expect(stats.edps).toBe(30);
+    expect(stats.totalDps).toBe(33.6);
+    expect(stats.pdps).toBe(0);
+  });
+
+  it('sums several ranges on one elemental line', () => {
+    expect(weapon(0, ['Elemental Damage: 10-20 (augmented), 5-15 (augmented)', 'Attacks per Second: 1.00']).weaponStats?.edps).toBe(25);
+  });
+
+  it.each([
+    [['Attacks per Second: 1.50']],
+    [['Physical Damage: 20-40']],
+    [['Physical Damage: 0-0', 'Attacks per Second: 1.5']],
+  ])('without both damage and speed there are no stats: %j', (lines) => {
+    expect(weapon(0, lines).weaponStats).toBeNull();
+  });
+
+  it('gives no stats to a non-weapon with damage lines', () => {
+    expect(parse('Item Class: Rings\nRarity: Rare\nX\n--------\nPhysical Damage: 1-2\nAttacks per Second: 1').weaponStats).toBeNull();
+  });
+});
+
+describe('classifiers', () => {
+  it.each([
+    ['Crossbows Siege Crossbow', 'crossbow'],
+    ['Bows Gemini Bow', 'bow'],
+    ['Quarterstaves', 'quarterstaff'],
+    ['Expert Crackling Quarterstaff', 'quarterstaff'],
+    ['Staves Ashen Staff', 'staff'],
+    ['Sceptres', 'sceptre'],
+    ['Wands Attuned Wand', 'wand'],
+    ['Talismans', 'talisman'],
+    ['Spears Hunting Spear', 'spear'],
+    ['One Hand Maces', 'mace'],
+    ['Daggers', 'dagger'],
+    ['Claws', 'claw'],
+    ['Two Hand Swords', 'sword'],
+    ['One Hand Axes', 'axe'],
+    ['Flails', 'flail'],
+    ['Traps', 'trap'],
+    ['Helmets', ''],
+  ])('weaponFamilyOf(%j) = %j', (text, family) => {
+    expect(weaponFamilyOf(text)).toBe(family);
+  });
+
+  it.each([
+    ['Jewels', 'jewel'],
+    ['Helmets', 'helmet'],
+    ['Body Armours', 'body'],
+    ['Gloves', 'gloves'],
+    ['Boots', 'boots'],
+    ['Amulets', 'amulet'],
+    ['Rings', 'ring'],
+    ['Belts', 'belt'],
+    ['Shields', 'offhand'],
+    ['Foci', 'offhand'],
+    ['Quivers', 'offhand'],
+    ['Bucklers', 'offhand'],
+    ['Crossbows', 'weapon'],
+    ['Waystones', ''],
+    ['Stackable Currency', ''],
+  ])('inferSlot(%j) = %j', (text, slot) => {
+    expect(inferSlot(text)).toBe(slot);
+  });
+
+  it.each([
+    ['Physical Damage: 20-40', [20, 40]],
+    ['Elemental Damage: 10 - 20 (augmented), 5-100 (augmented)', [15, 120]],
+    ['no ranges here', [0, 0]],
+    ['Critical Hit Chance: 5.00%', [0, 0]],
+  ])('sumDamageRanges(%j)', (line, sums) => {
+    expect(sumDamageRanges(line)).toEqual(sums);
+  });
+});
+
+describe('robustness', () => {
+  const absurd = '9'.repeat(400);
+  const inputs: [string, string][] = [
+    ['binary noise', Array.from({ length: 4096 }, (_, i) => String.fromCharCode((i * 7919) % 65536)).join('')],
+    ['noise with keys', 'Rarity: \u0000\uD800\n--------\n{{{{\n(((((\n' + '\uFFFF'.repeat(100)],
+    ['absurd numbers', `Item Class: Bows\nRarity: Rare\nX\nLong Bow\n--------\nQuality: +${absurd}%\nPhysical Damage: ${absurd}-${absurd}\nAttacks per Second: ${absurd}.5\nItem Level: ${absurd}\nSockets: ${'S'.repeat(5000)}\n--------\n{ Prefix Modifier (Tier: ${absurd}) }\n+${absurd}(1-${absurd}) to maximum Life\n${absurd}(${absurd}-1)% increased Attack Speed`],
+    ['only separators', 'Item Class:\n' + '--------\n'.repeat(2000)],
+    ['one huge line', 'Rarity: Rare ' + '1('.repeat(200_000)],
+    ['digit runs', 'Rarity: Rare\nX\n--------\n' + '1'.repeat(300_000) + '\n' + ' '.repeat(300_000) + 'a (rune)'],
+  ];
+  it.each(inputs)('%s: returns a record or null without throwing', (_name, text) => {
+    const item = parseItemText(text);
+    if (item) {
+      expect(Number.isNaN(item.openAffixes)).toBe(false);
+      for (const m of item.parsedMods) for (const r of m.rolls) expect(Number.isFinite(r.pct)).toBe(true);
+    }
+  });
+
+  it('parses a 1 MB paste of repeated items', () => {
+    const text = itemText('rare-body-es-advanced').repeat(Math.ceil(1_000_000 / itemText('rare-body-es-advanced').length));
+    const item = parse(text);
+    expect(item.modLines.length).toBeGreaterThan(1000);
+  });
+
+  it('leaves values unchanged when their number is unreadable', () => {
+    const absurdItem = parse(inputs[2][1]);
+    expect(absurdItem.itemLevel).toBeNull();
+    expect(absurdItem.weaponStats).toBeNull();
+    expect(absurdItem.socketCount).toBe(5000);
+  });
+
+  it('rejects what is not a string', () => {
+    expect(parseItemText(undefined as unknown as string)).toBeNull();
+    expect(parseItemText(42 as unknown as string)).toBeNull();
+  });
+});
