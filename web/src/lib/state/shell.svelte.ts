@@ -6,6 +6,8 @@ import type { BridgeEvent, UpdateInfo } from '../bridge';
 import { appVersion } from '../config';
 import type { AnointsFeed, BuildPreset, EconomyFeed } from '../documents';
 import { takeFeeds, type DetectedBuild } from '../feeds';
+import { parseItemText } from '../item/parser';
+import type { ParsedItem } from '../item/types';
 import { matchDetectedBuild } from './detection';
 import { keyAction } from './keys';
 import { DEFAULT_UI_SCALE, rootFontSize, stepScale } from './scale';
@@ -55,9 +57,7 @@ export interface ShellDeps {
   /** Where the text size is applied (the document's root element). */
   root: { style: { fontSize: string } } | null;
   /** The item-text parser; the saved weapon is kept as a parsed item. */
-  parseItemText: (text: string) => unknown | null;
-  /** Whether a parsed item carries weapon stats (only such an item can be the saved weapon). */
-  hasWeaponStats: (item: unknown) => boolean;
+  parseItemText: (text: string) => ParsedItem | null;
 }
 
 export function browserDeps(overrides: Partial<ShellDeps> = {}): ShellDeps {
@@ -77,8 +77,7 @@ export function browserDeps(overrides: Partial<ShellDeps> = {}): ShellDeps {
     },
     keyTarget: typeof window === 'undefined' ? null : window,
     root: typeof document === 'undefined' ? null : document.documentElement,
-    parseItemText: () => null,
-    hasWeaponStats: (item) => typeof item === 'object' && item !== null && (item as { weaponStats?: unknown }).weaponStats != null,
+    parseItemText,
     ...overrides,
   };
 }
@@ -128,7 +127,7 @@ export class PageShell {
   campaignDone = $state<unknown[]>([]);
   hideoutHotkeyOn = $state(false);
   alwaysOnTop = $state(false);
-  savedWeapon = $state.raw<unknown>(null);
+  savedWeapon = $state.raw<ParsedItem | null>(null);
   hintText = $state('');
   cooldownSecs = $state(0);
   pendingQuery = $state.raw<unknown>(null);
@@ -304,18 +303,17 @@ export class PageShell {
     if (typeof z.log_path === 'string' && z.log_path !== '') this.clientLogPath = z.log_path;
   }
 
-  /** The saved-weapon intake: only an item with weapon stats is kept and stored. */
+  /** The saved-weapon intake: only an item with weapon stats is kept; its text is stored. */
   saveEquippedWeapon(text: string): void {
-    const trimmed = text.trim();
-    let item: unknown = null;
+    let item: ParsedItem | null = null;
     try {
-      item = this.deps.parseItemText(trimmed);
+      item = this.deps.parseItemText(text);
     } catch {
       item = null;
     }
-    if (!item || !this.deps.hasWeaponStats(item)) return;
+    if (!item?.weaponStats) return;
     this.savedWeapon = item;
-    writeKey(this.deps.store, K.equippedWeapon, trimmed);
+    writeKey(this.deps.store, K.equippedWeapon, item.raw);
   }
 
   /** Clears the saved weapon and its stored text. */

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeEvent } from '../bridge';
+import { itemText } from '../item/__fixtures__';
 import { PageShell, SUBSCRIBED_EVENTS, browserDeps, type ShellDeps } from './shell.svelte';
 import { STORAGE_KEYS as K, type KeyValueStore } from './storage';
 
@@ -333,17 +334,24 @@ describe('events', () => {
     expect([h.shell.hintText, h.shell.zoneName, h.shell.savedWeapon]).toEqual(['', '', null]);
   });
 
-  it('save-equipped-weapon keeps only an item with weapon stats', async () => {
-    const h = harness({}, {
-      parseItemText: (t) => (t.startsWith('Item Class:') ? { raw: t, weapon: t.includes('Bows') } : null),
-      hasWeaponStats: (item) => (item as { weapon: boolean }).weapon,
-    });
+  it('save-equipped-weapon keeps only an item with weapon stats, and a restart parses it again', async () => {
+    const h = harness();
     h.shell.start();
-    h.emit('save-equipped-weapon', 'Item Class: Rings\nRarity: Rare');
+    h.emit('save-equipped-weapon', itemText('rare-ring-plain'));
+    h.emit('save-equipped-weapon', 'not an item');
     expect(h.shell.savedWeapon).toBeNull();
-    h.emit('save-equipped-weapon', '  Item Class: Bows\nRarity: Rare \n');
-    expect(h.shell.savedWeapon).toEqual({ raw: 'Item Class: Bows\nRarity: Rare', weapon: true });
-    expect(h.store.getItem(K.equippedWeapon)).toBe('Item Class: Bows\nRarity: Rare');
+    expect(h.store.getItem(K.equippedWeapon)).toBeNull();
+    const bow = itemText('rare-bow-advanced');
+    h.emit('save-equipped-weapon', `\n  ${bow}\n`);
+    expect(h.shell.savedWeapon?.weaponStats).not.toBeNull();
+    expect(h.store.getItem(K.equippedWeapon)).toBe(bow.trim());
+
+    const again = harness({ [K.equippedWeapon]: bow.trim() });
+    again.shell.start();
+    expect(again.shell.savedWeapon?.raw).toBe(bow.trim());
+    const stale = harness({ [K.equippedWeapon]: 'text of another version' });
+    stale.shell.start();
+    expect(stale.shell.savedWeapon).toBeNull();
   });
 });
 
