@@ -1,8 +1,11 @@
-// Placeholder until the zone tracker lands.
+// The zone tracker's entry point as setup_app spawns it.
 #include "app/command_api.h"
+#include "client_log/watcher.h"
 
 namespace tarvik::client_log {
 
-rt::task<void> watch_zone_changes(EventSink) { co_return; }
+rt::task<void> watch_zone_changes(EventSink emit) {
+  co_await run_zone_watcher(make_zone_watcher(std::move(emit)), kZoneTick);
+}
 
 }  // namespace tarvik::client_log

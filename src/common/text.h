@@ -1,6 +1,8 @@
 // Text helpers shared by every subsystem.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,9 @@ std::string ascii_lower(std::string_view s);
 
 // Trims ASCII and Unicode White_Space at both ends.
 std::string_view trim(std::string_view s);
+
+// An unsigned 32-bit decimal number: an optional "+" then one or more ASCII digits, nothing else, no
+// overflow.
+std::optional<uint32_t> parse_u32(std::string_view s);
 
 }  // namespace tarvik::text

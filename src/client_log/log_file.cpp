@@ -1,0 +1,42 @@
+#include "client_log/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarvik::client_log {
+
+LogFile::LogFile(const std::filesystem::path& path) { fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<uint64_t> LogFile::length() {
+  if (fd_ < 0) return std::nullopt;
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return std::nullopt;
+  return static_cast<uint64_t>(end);
+}
+
+bool LogFile::seek(uint64_t offset) {
+  return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+std::optional<std::string> LogFile::read_to_end() {
+  if (fd_ < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n == 0) return out;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace tarvik::client_log

@@ -1,0 +1,29 @@
+// Reading the game's log while the game goes on writing, rotating or deleting it.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tarvik::client_log {
+
+// A read-only handle, closed when it goes away; never held across ticks.
+class LogFile {
+ public:
+  explicit LogFile(const std::filesystem::path& path);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // The length, taken by moving to the end.
+  std::optional<uint64_t> length();
+  bool seek(uint64_t offset);
+  // Everything from the current position to the end of the file.
+  std::optional<std::string> read_to_end();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace tarvik::client_log

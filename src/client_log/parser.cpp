@@ -1,0 +1,70 @@
+#include "client_log/parser.h"
+
+#include "common/text.h"
+
+namespace tarvik::client_log {
+namespace {
+
+constexpr std::string_view kLevelMarker = "Generating level ";
+constexpr std::string_view kSceneMarker = "[SCENE] Set Source [";
+constexpr std::string_view kEnteredMarker = "You have entered ";
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The first white-space separated word.
+std::string_view first_word(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && is_space(s[i])) ++i;
+  size_t j = i;
+  while (j < s.size() && !is_space(s[j])) ++j;
+  return s.substr(i, j - i);
+}
+
+bool is_scene_without_zone(std::string_view name) {
+  if (name.empty() || name == "(null)") return true;
+  const std::string lower = text::ascii_lower(name);
+  return lower == "login" || lower == "character select";
+}
+
+// The line's zone, updating `area_level` first.
+std::optional<std::string_view> zone_of_line(std::string_view line, std::optional<uint32_t>& area_level) {
+  if (const auto at = line.find(kLevelMarker); at != std::string_view::npos) {
+    const std::string_view word = first_word(text::trim(line.substr(at + kLevelMarker.size())));
+    if (const auto level = text::parse_u32(word)) area_level = level;
+  }
+  if (const auto at = line.find(kSceneMarker); at != std::string_view::npos) {
+    const std::string_view rest = line.substr(at + kSceneMarker.size());
+    const auto close = rest.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view name = text::trim(rest.substr(0, close));
+    if (is_scene_without_zone(name)) return std::nullopt;
+    return name;
+  }
+  if (const auto at = line.find(kEnteredMarker); at != std::string_view::npos) {
+    std::string_view name = line.substr(at + kEnteredMarker.size());
+    while (name.ends_with('.')) name.remove_suffix(1);
+    name = text::trim(name);
+    if (!name.empty()) return name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ZoneFound> parse_client_log_chunk(std::string_view text, std::optional<uint32_t>& area_level) {
+  std::optional<ZoneFound> found;
+  while (true) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = text::trim(line);
+    if (!line.empty()) {
+      if (const auto zone = zone_of_line(line, area_level)) found = ZoneFound{std::string(*zone), area_level};
+    }
+    if (lf == std::string_view::npos) break;
+    text.remove_prefix(lf + 1);
+  }
+  return found;
+}
+
+}  // namespace tarvik::client_log

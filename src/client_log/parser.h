@@ -1,0 +1,20 @@
+// The zone and area-level lines of the game's log.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvik::client_log {
+
+struct ZoneFound {
+  std::string zone;  // never empty
+  std::optional<uint32_t> area_level;
+  bool operator==(const ZoneFound&) const = default;
+};
+
+// The last zone that `text` names, with the area level current at its line. `area_level` is carried by
+// the caller from one piece of text to the next: every "Generating level " line updates it.
+std::optional<ZoneFound> parse_client_log_chunk(std::string_view text, std::optional<uint32_t>& area_level);
+
+}  // namespace tarvik::client_log

@@ -1,0 +1,93 @@
+#include "client_log/watcher.h"
+
+#include "client_log/discovery.h"
+#include "client_log/log_file.h"
+#include "common/text.h"
+
+namespace tarvik::client_log {
+namespace fs = std::filesystem;
+
+ordered_json serialize_zone_changed(const ZoneChanged& z) {
+  ordered_json o = ordered_json::object();
+  o["zone"] = z.zone;
+  o["area_level"] = z.area_level ? ordered_json(*z.area_level) : ordered_json(nullptr);
+  o["log_path"] = z.log_path;
+  return o;
+}
+
+ZoneWatcher::ZoneWatcher(Finder find_log, Notify notify)
+    : find_log_(std::move(find_log)), notify_(std::move(notify)) {}
+
+void ZoneWatcher::report(const std::string& zone, std::optional<uint32_t> level) {
+  if (!notify_) return;
+  try {
+    notify_(ZoneChanged{zone, level, text::path_to_text(*state_.log_path)});
+  } catch (...) {
+    // A failed emission is dropped; the watcher goes on.
+  }
+}
+
+// Switches to `path` with a fresh tail scan; the zone found there is reported without comparing it with
+// the last one sent.
+void ZoneWatcher::follow(fs::path path) {
+  const ClientLogScan scan = scan_client_log_tail(path);
+  state_.log_path = std::move(path);
+  state_.offset = scan.offset;
+  if (scan.zone) {
+    state_.area_level = scan.zone->area_level;
+    state_.last_zone = scan.zone->zone;
+    report(scan.zone->zone, scan.zone->area_level);
+  }
+}
+
+void ZoneWatcher::start() {
+  if (auto path = find_log_()) follow(std::move(*path));
+}
+
+void ZoneWatcher::tick() {
+  ++state_.tick;
+  if (!state_.log_path || state_.tick % kRediscoverEveryTicks == 0) {
+    auto found = find_log_();
+    if (found && (!state_.log_path || *found != *state_.log_path)) follow(std::move(*found));
+  }
+  if (!state_.log_path) return;
+
+  LogFile file(*state_.log_path);
+  if (!file.is_open()) return;
+  const auto size = file.length();
+  if (!size) return;
+  if (*size < state_.offset) state_.offset = 0;
+  if (*size == state_.offset) return;
+  const uint64_t start = *size - state_.offset <= kMaxReadPerTick ? state_.offset : *size - kMaxReadPerTick;
+  if (!file.seek(start)) return;
+  const auto bytes = file.read_to_end();
+  if (!bytes) return;
+  state_.offset = *size;
+
+  const auto zone = parse_client_log_chunk(text::lossy_utf8(*bytes), state_.area_level);
+  if (zone && zone->zone != state_.last_zone) {
+    state_.last_zone = zone->zone;
+    report(zone->zone, zone->area_level);
+  }
+}
+
+rt::task<void> run_zone_watcher(ZoneWatcher watcher, std::chrono::steady_clock::duration period) {
+  watcher.start();
+  for (;;) {
+    co_await rt::sleep_for(period);
+    try {
+      watcher.tick();
+    } catch (...) {
+      // Every failure is retried by a later tick.
+    }
+  }
+}
+
+ZoneWatcher make_zone_watcher(EventSink emit) {
+  return ZoneWatcher([] { return find_client_log(); },
+                     [emit = std::move(emit)](const ZoneChanged& z) {
+                       if (emit) emit("zone-changed", serialize_zone_changed(z));
+                     });
+}
+
+}  // namespace tarvik::client_log

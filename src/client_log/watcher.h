@@ -1,0 +1,66 @@
+// The zone watcher: follows the game's log and reports each change of zone.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/command_api.h"
+#include "common/json.h"
+#include "common/runtime.h"
+
+namespace tarvik::client_log {
+
+inline constexpr std::chrono::milliseconds kZoneTick{1500};
+inline constexpr uint32_t kRediscoverEveryTicks = 20;
+inline constexpr uint64_t kMaxReadPerTick = 131072;
+
+struct ZoneChanged {
+  std::string zone;
+  std::optional<uint32_t> area_level;
+  std::string log_path;
+};
+
+// {"zone", "area_level" (null when unknown), "log_path"} in that order.
+ordered_json serialize_zone_changed(const ZoneChanged& z);
+
+struct ZoneWatcherState {
+  std::optional<std::filesystem::path> log_path;
+  uint64_t offset = 0;
+  std::optional<uint32_t> area_level;
+  std::string last_zone;
+  uint32_t tick = 0;
+};
+
+class ZoneWatcher {
+ public:
+  using Finder = std::function<std::optional<std::filesystem::path>()>;
+  using Notify = std::function<void(const ZoneChanged&)>;
+
+  ZoneWatcher(Finder find_log, Notify notify);
+
+  // Finds the log and scans its tail, reporting the zone found there.
+  void start();
+  // One tick after the sleep: rediscovery when due, then one read of what is new.
+  void tick();
+
+  const ZoneWatcherState& state() const { return state_; }
+
+ private:
+  void follow(std::filesystem::path path);
+  void report(const std::string& zone, std::optional<uint32_t> level);
+
+  Finder find_log_;
+  Notify notify_;
+  ZoneWatcherState state_;
+};
+
+// start, then forever: sleep `period`, tick.
+rt::task<void> run_zone_watcher(ZoneWatcher watcher, std::chrono::steady_clock::duration period);
+
+// A watcher over the game's install places that emits "zone-changed" through `emit`.
+ZoneWatcher make_zone_watcher(EventSink emit);
+
+}  // namespace tarvik::client_log

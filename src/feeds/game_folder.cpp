@@ -1,0 +1,27 @@
+#include "feeds/game_folder.h"
+
+#include <system_error>
+
+namespace tarvik::feeds {
+namespace fs = std::filesystem;
+namespace {
+
+bool path_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::status(p, ec));
+}
+
+}  // namespace
+
+fs::path locate_poe2_folder(const platform::KnownFolders& folders) {
+  if (!folders.documents) return "Path of Exile 2";
+  fs::path primary = *folders.documents / "My Games" / "Path of Exile 2";
+  if (path_exists(primary)) return primary;
+  if (!folders.profile) return primary;
+  fs::path alternative = *folders.profile / "OneDrive" / "Documents" / "My Games" / "Path of Exile 2";
+  return path_exists(alternative) ? alternative : primary;
+}
+
+fs::path locate_poe2_folder() { return locate_poe2_folder(platform::known_folders()); }
+
+}  // namespace tarvik::feeds
