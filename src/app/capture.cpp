@@ -1,0 +1,141 @@
+#include "app/capture.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/dispatch.h"
+#include "app/flags.h"
+#include "common/text.h"
+
+namespace tarvik::app {
+
+using platform::KeyRecord;
+namespace vk = platform::vk;
+
+CopyBatches copy_keystroke_batches(bool ctrl_held, platform::Input& in) {
+  auto rec = [&in](uint16_t key, bool up) { return KeyRecord{key, in.scan_code(key), up}; };
+  CopyBatches b;
+  // The keys of the hotkey the player may still hold, so that the game sees Ctrl+C and nothing else.
+  b.press.push_back(rec(vk::kD, true));
+  b.press.push_back(rec(vk::kE, true));
+  b.press.push_back(rec(vk::kShift, true));
+  if (!ctrl_held) b.press.push_back(rec(vk::kLeftControl, false));
+  b.press.push_back(rec(vk::kC, false));
+  b.release.push_back(rec(vk::kC, true));
+  if (!ctrl_held) b.release.push_back(rec(vk::kLeftControl, true));
+  return b;
+}
+
+bool is_new_clipboard_text(std::string_view text, std::string_view previous) {
+  return text != previous && !text::trim(text).empty();
+}
+
+bool has_item_markers(std::string_view text) {
+  return text.find("Item Class:") != std::string_view::npos || text.find("Rarity:") != std::string_view::npos;
+}
+
+AppraiseOutcome appraise_outcome(CaptureResult capture, bool game_was_in_front) {
+  if (has_item_markers(capture.text)) {
+    if (capture.changed || game_was_in_front) return {"appraise-item", std::move(capture.text)};
+    // An old item text still on the clipboard while the game was not in front is not appraised again.
+    return {"appraise-hint", std::string(kNotInGameHint)};
+  }
+  return {"appraise-hint", std::string(game_was_in_front ? kNoItemHint : kNotInGameHint)};
+}
+
+bool is_game_title(std::string_view title) {
+  const std::string valid = text::lossy_utf8(title);
+  // At most 255 characters of the title are looked at.
+  size_t end = 0;
+  for (int chars = 0; end < valid.size() && chars < 255; ++chars) {
+    ++end;
+    while (end < valid.size() && (static_cast<unsigned char>(valid[end]) & 0xC0) == 0x80) ++end;
+  }
+  return platform::unicode_lower(std::string_view(valid).substr(0, end)).find("path of exile 2") != std::string::npos;
+}
+
+void send_copy_keystrokes() {
+  platform::Input& in = platform::input();
+  const bool ctrl_held = in.key_held(vk::kLeftControl) || in.key_held(vk::kRightControl);
+  const CopyBatches b = copy_keystroke_batches(ctrl_held, in);
+  in.send(b.press);
+  std::this_thread::sleep_for(std::chrono::milliseconds(12));
+  in.send(b.release);
+}
+
+rt::task<std::optional<std::string>> read_clipboard_text(platform::App& app) {
+  auto ex = co_await asio::this_coro::executor;
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
+      [&app, ex](auto handler) {
+        auto h = std::make_shared<decltype(handler)>(std::move(handler));
+        // Answered on the main thread; resumed on the runtime.
+        app.clipboard_read_text([h, ex](std::optional<std::string> text) {
+          asio::post(ex, [h, text = std::move(text)]() mutable { std::move(*h)(std::move(text)); });
+        });
+      },
+      asio::use_awaitable);
+}
+
+rt::task<CaptureResult> capture_clipboard_item(platform::App& app) {
+  std::string previous = (co_await read_clipboard_text(app)).value_or(std::string());
+  send_copy_keystrokes();
+  for (int step = 0; step < 8; ++step) {
+    co_await rt::sleep_for(std::chrono::milliseconds(25));
+    std::string text = (co_await read_clipboard_text(app)).value_or(std::string());
+    if (is_new_clipboard_text(text, previous)) co_return CaptureResult{std::move(text), true};
+  }
+  co_return CaptureResult{std::move(previous), false};
+}
+
+rt::task<void> appraise_hotkey_task(platform::App& app) {
+  const bool in_front = is_game_foreground();
+  CaptureResult capture = co_await capture_clipboard_item(app);
+  show_overlay_no_activate(app);
+  AppraiseOutcome out = appraise_outcome(std::move(capture), in_front);
+  (void)app.emit(out.event, out.text);
+}
+
+rt::task<void> save_equipped_weapon_task(platform::App& app) {
+  CaptureResult capture = co_await capture_clipboard_item(app);
+  show_overlay_no_activate(app);
+  (void)app.emit("save-equipped-weapon", capture.text);
+}
+
+bool is_game_foreground() {
+  platform::Input& in = platform::input();
+  const platform::NativeWindow w = in.foreground_window();
+  if (!w) return false;
+  const auto title = in.window_title(w);
+  return title && !title->empty() && is_game_title(*title);
+}
+
+void show_overlay_no_activate(platform::App& app) {
+  platform::Window* w = get_main_window(app);
+  if (!w) return;
+  const platform::NativeWindow handle = w->native_id();
+  if (!handle) {
+    (void)w->show();
+    return;
+  }
+  platform::Input& in = platform::input();
+  const platform::NativeWindow foreground = in.foreground_window();
+  if (in.is_iconic(handle)) {
+    // Restoring activates the window: the foreground goes back to where it was.
+    (void)w->unminimize();
+    if (foreground && foreground != handle) in.set_foreground(foreground);
+  } else {
+    in.show_no_activate(*w);
+  }
+  in.raise(handle, overlay_pinned.load(std::memory_order_relaxed));
+}
+
+void show_and_focus_main(platform::App& app) {
+  platform::Window* w = get_main_window(app);
+  if (!w) return;
+  (void)w->show();
+  (void)w->unminimize();
+  (void)w->set_focus();
+}
+
+}  // namespace tarvik::app
