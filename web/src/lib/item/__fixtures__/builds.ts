@@ -4,7 +4,7 @@ import type { BuildPreset, BuildSlot, SlotAffix } from '../../documents';
 export function slot(key: string, affixes: [label: string, weight: number][], extra: Partial<BuildSlot> = {}): BuildSlot {
   return {
     key,
-    slot: key[0].toUpperCase() + key.slice(1),
+    slot: key.charAt(0).toUpperCase() + key.slice(1),
     affixes: affixes.map(([label, weight]): SlotAffix => ({ label, weight, affix: 'prefix' })),
     ...extra,
   };
