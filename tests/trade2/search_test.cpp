@@ -18,6 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// One whole search against `site`, waited for.
+TradeResult search_on(const SearchSite& site, const json& query = json::object()) {
+  return asio::co_spawn(rt::io(), run_trade2_search(site, "Standard", query, 1, 1), asio::use_future).get();
+}
+
 struct Seen {
   std::string method, path, query, body, user_agent, accept, content_type;
 };
@@ -194,8 +199,7 @@ TEST_F(Search, StatusTable) {
       r.set_content(c.body, "text/plain");
     });
     site_.base_url = one.base();
-    const TradeResult r = asio::co_spawn(rt::io(), run_trade2_search(site_, "Standard", json::object(), 1, 1),
-                                         asio::use_future).get();
+    const TradeResult r = search_on(site_);
     EXPECT_EQ(r.error, c.want) << c.status;
   }
 }
@@ -238,8 +242,7 @@ TEST_F(Search, NoIdOrNoResultIdsMakesNoFetch) {
     });
     reset_trade_cooldown_for_tests();
     site_.base_url = one.base();
-    const TradeResult r = asio::co_spawn(rt::io(), run_trade2_search(site_, "Standard", json::object(), 1, 1),
-                                         asio::use_future).get();
+    const TradeResult r = search_on(site_);
     EXPECT_EQ(fetches.load(), 0) << c.reply;
     EXPECT_EQ(r.error, std::nullopt) << c.reply;
     EXPECT_EQ(r.total_matches, c.total) << c.reply;
@@ -329,8 +332,7 @@ TEST(SearchFailures, NoResponseFromTheServiceOrTheFetch) {
       port = gone.port();
     }
     site.base_url = "http://127.0.0.1:" + std::to_string(port);
-    const TradeResult r =
-        asio::co_spawn(rt::io(), run_trade2_search(site, "Standard", json::object(), 1, 1), asio::use_future).get();
+    const TradeResult r = search_on(site);
     ASSERT_TRUE(r.error);
     EXPECT_TRUE(r.error->starts_with("Trade2 network error: ")) << *r.error;
     EXPECT_EQ(r.trade_url, query_link(site.base_url, "Standard", json::object()));
@@ -342,8 +344,7 @@ TEST(SearchFailures, NoResponseFromTheServiceOrTheFetch) {
       r.set_content(kSearchReply, "application/json");
     });
     site.base_url = slow.base();
-    const TradeResult r =
-        asio::co_spawn(rt::io(), run_trade2_search(site, "Standard", json::object(), 1, 1), asio::use_future).get();
+    const TradeResult r = search_on(site);
     ASSERT_TRUE(r.error);
     EXPECT_TRUE(r.error->starts_with("Trade2 network error: ")) << *r.error;
     EXPECT_EQ(r.rate_limited_secs, std::nullopt);
@@ -358,8 +359,7 @@ TEST(SearchFailures, NoResponseFromTheServiceOrTheFetch) {
       r.set_content(kFetchReply, "application/json");
     });
     site.base_url = slow.base();
-    const TradeResult r =
-        asio::co_spawn(rt::io(), run_trade2_search(site, "Standard", json::object(), 1, 1), asio::use_future).get();
+    const TradeResult r = search_on(site);
     ASSERT_TRUE(r.error);
     EXPECT_TRUE(r.error->starts_with("Trade2 fetch error: ")) << *r.error;
     EXPECT_EQ(r.query_id, "Qid42");
