@@ -27,10 +27,4 @@ void on_deep_link(platform::App& app, const std::vector<std::string>& urls) {
   }
 }
 
-void hand_launch_links_to_page(platform::App& app) {
-  std::vector<std::string> links = deep_links_of(app.startup_args());
-  if (links.empty()) return;
-  app.when_listened("deep-link-sync", [&app, links = std::move(links)] { on_deep_link(app, links); });
-}
-
 }  // namespace tarvik::app

@@ -15,8 +15,4 @@ bool is_deep_link(std::string_view arg);
 // The arguments that are links, in order.
 std::vector<std::string> deep_links_of(const std::vector<std::string>& args);
 
-// The links this process was started with: kept until the page listens to "deep-link-sync", then the
-// window is shown and each link is delivered as one event.
-void hand_launch_links_to_page(platform::App& app);
-
 }  // namespace tarvik::app

@@ -101,7 +101,6 @@ class CaptureApp : public FakeApp {
   HandleWindow main_window;
   std::optional<std::string> clipboard;
   std::vector<std::string> clipboard_log;  // "read", "write:<text>"
-  std::vector<std::string> startup;
   // Called before each read answers (index 0 is the first read), to change the clipboard.
   std::function<void(int read_index)> before_read;
   std::optional<int> exit_code;
@@ -128,7 +127,6 @@ class CaptureApp : public FakeApp {
     }
     if (done) done({});
   }
-  std::vector<std::string> startup_args() const override { return startup; }
   void set_clipboard(std::optional<std::string> text) {
     std::lock_guard lock(mu);
     clipboard = std::move(text);

@@ -51,32 +51,6 @@ TEST(DeepLink, EachUrlShowsTheWindowThenGoesToThePage) {
   EXPECT_EQ(app.main_window.calls.size(), 6u);
 }
 
-// An application whose page subscribes later: when_listened keeps the work until the test says so.
-class LateListenerApp : public CaptureApp {
- public:
-  std::vector<std::pair<std::string, std::function<void()>>> waiting;
-  void when_listened(std::string event, std::function<void()> fn) override {
-    waiting.emplace_back(std::move(event), std::move(fn));
-  }
-};
-
-TEST(LaunchLinks, KeptUntilThePageListensThenDeliveredOnce) {
-  LateListenerApp app;
-  app.startup = {"--test-flag", "tarvik://sync?build=ranger/deadeye", "TARVIK://no"};
-  hand_launch_links_to_page(app);
-  EXPECT_TRUE(app.events().empty());
-  ASSERT_EQ(app.waiting.size(), 1u);
-  EXPECT_EQ(app.waiting[0].first, "deep-link-sync");
-  app.waiting[0].second();
-  EXPECT_EQ(app.events(), (Events{{"deep-link-sync", "\"tarvik://sync?build=ranger/deadeye\""}}));
-  EXPECT_EQ(app.main_window.calls, kShowAndFocus);
-
-  LateListenerApp plain;
-  plain.startup = {"--verbose"};
-  hand_launch_links_to_page(plain);
-  EXPECT_TRUE(plain.waiting.empty());
-}
-
 TEST(Tray, MenuItems) {
   struct Case {
     std::string id;
