@@ -17,19 +17,34 @@ def windows(s):
     return sum(1 for line in out.splitlines() if f'"{TITLE}"' in line)
 
 
+RECORD = """(async () => {
+  await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event: 'deep-link-sync'}});
+  window.__links = [];
+  const dispatch = window.__TARVIK_IPC__.dispatch;
+  window.__TARVIK_IPC__.dispatch = (name, payload) => { if (name === 'deep-link-sync') window.__links.push(payload); return dispatch(name, payload); };
+  return true;
+})()"""
+
+
 def main():
     c = Checks()
     with Session(exe_from_argv(), wm=True) as s:
         s.wait_for(lambda: s.find_window(TITLE), what="the window")
         before = windows(s)
+        s.eval(RECORD)
+        link = "tarvik://sync?build=druid/frost-wolf&lvl=60"
         t0 = time.time()
-        second = s.run_second(["tarvik://sync?build=druid/frost-wolf&lvl=60", "--unrelated"])
+        second = s.run_second([link, "--unrelated", "TARVIK://sync?build=x"])
         c.equal(second.returncode, 0, "second start exits 0")
         c.check(time.time() - t0 < 15, "second start ends promptly")
         time.sleep(1.0)
         c.equal(windows(s), before, "no second window")
         c.check(s.program.poll() is None, "first instance still runs")
         c.equal(s.eval("1 + 1"), 2, "first instance still answers")
+        got = s.wait_for(lambda: s.eval("window.__links.length ? window.__links : null"), what="deep-link-sync")
+        time.sleep(0.5)
+        c.equal(s.eval("window.__links"), [link], "one deep-link-sync with the link's full text")
+        c.check(bool(got), "hand-over reached the running instance")
 
         # A killed instance leaves its socket behind; the next start takes over cleanly.
         os.kill(s.program.pid, signal.SIGKILL)
