@@ -80,8 +80,22 @@ function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean): numb
   return 1;
 }
 
+type LineMatcher = (label: string, line: string) => boolean;
+
+/** affixMatchesLine with its answers kept: the builds share most of their labels. */
+function memoMatcher(): LineMatcher {
+  const answers = new Map<string, Map<string, boolean>>();
+  return (label, line) => {
+    let byLine = answers.get(label);
+    if (!byLine) answers.set(label, (byLine = new Map()));
+    let answer = byLine.get(line);
+    if (answer === undefined) byLine.set(line, (answer = affixMatchesLine(label, line)));
+    return answer;
+  };
+}
+
 /** One build's fit for the item, or null when the build has no slot for it. */
-export function scoreBuildFit(preset: BuildPreset, item: ParsedItem): BuildFit | null {
+export function scoreBuildFit(preset: BuildPreset, item: ParsedItem, matches: LineMatcher = affixMatchesLine): BuildFit | null {
   const slot = findBuildSlot(preset, item);
   if (!slot) return null;
   const jewel = slot.key === 'jewel';
@@ -94,7 +108,7 @@ export function scoreBuildFit(preset: BuildPreset, item: ParsedItem): BuildFit |
   let weighted = 0;
   for (const affix of affixes) {
     const label = str(affix?.label);
-    const line = item.modLines.find((l) => !taken.has(l) && affixMatchesLine(label, l));
+    const line = item.modLines.find((l) => !taken.has(l) && matches(label, l));
     if (line === undefined) continue;
     taken.add(line);
     const strength = rateModStrength(line, jewel);
@@ -124,8 +138,9 @@ const topScore = (p: BuildPreset) => num(p.top_score);
 /** Every build's fit, best first, with the best fit and the strong and usable counts. */
 export function fitBuilds(item: ParsedItem, builds: readonly BuildPreset[]): BuildFitResult {
   const fits: { fit: BuildFit; order: number }[] = [];
+  const matches = memoMatcher();
   builds.forEach((preset, order) => {
-    const fit = scoreBuildFit(preset, item);
+    const fit = scoreBuildFit(preset, item, matches);
     if (fit) fits.push({ fit, order });
   });
   fits.sort((a, b) => b.fit.score - a.fit.score || topScore(b.fit.preset) - topScore(a.fit.preset) || a.order - b.order);

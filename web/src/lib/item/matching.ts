@@ -24,10 +24,22 @@ const isDefenceText = (t: string) => any(t, DEFENCES) && !any(t, NOT_DEFENCE);
 const isPercentText = (t: string) => t.includes('%') || t.includes('increased');
 const defenceKinds = (t: string) => DEFENCES.filter((d) => t.includes(d));
 
+// Word lists of recent texts: labels and lines recur across builds and appraisals. Cleared when full.
+const wordCache = new Map<string, string[]>();
+const WORD_CACHE_LIMIT = 4096;
+
 function overlapWords(text: string): string[] {
-  return normalizeStatText(text)
-    .split(' ')
-    .filter((w) => w.length >= 4 && !OVERLAP_SKIP.has(w));
+  let words = wordCache.get(text);
+  if (words === undefined) {
+    words = normalizeStatText(text)
+      .split(' ')
+      .filter((w) => w.length >= 4 && !OVERLAP_SKIP.has(w));
+    if (text.length <= 1000) {
+      if (wordCache.size >= WORD_CACHE_LIMIT) wordCache.clear();
+      wordCache.set(text, words);
+    }
+  }
+  return words;
 }
 
 /** A build label (slot affix or trade stat) against one of an item's modifier lines, raw or clean. */

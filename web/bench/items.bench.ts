@@ -1,0 +1,33 @@
+// Items per second for the page's part of an appraisal: each iteration handles one item of the fixture
+// set (cycling), so the reported hz is items per second and the mean is the time per item.
+import { bench, describe } from 'vitest';
+import { itemTexts } from '../src/lib/item/__fixtures__';
+import { appraiseItem, parseItemText, rareStatFiltersFor } from '../src/lib/item';
+import { takeFeeds } from '../src/lib/feeds';
+
+const files = import.meta.glob('../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<string, unknown>;
+const doc = (name: string) => Object.entries(files).find(([path]) => path.endsWith(`/${name}`))?.[1];
+const { builds, economy } = takeFeeds({ build_weights: doc('build-weights.json'), economy: doc('economy-live.json') });
+if (builds.length === 0) console.warn('sample build-weights.json not found: appraisals run against no builds');
+
+const texts = Object.values(itemTexts);
+let i = 0;
+const next = () => texts[i++ % texts.length];
+
+describe(`fixture set (${texts.length} items, ${builds.length} builds)`, () => {
+  bench('parse', () => {
+    parseItemText(next());
+  });
+
+  bench('parse + appraise', () => {
+    const item = parseItemText(next());
+    if (item) appraiseItem(item, builds, economy);
+  });
+
+  bench('parse + appraise + filter rows', () => {
+    const item = parseItemText(next());
+    if (!item) return;
+    const a = appraiseItem(item, builds, economy);
+    if (a.best && !a.economy) rareStatFiltersFor(a.best, item);
+  });
+});
