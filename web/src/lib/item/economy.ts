@@ -14,39 +14,25 @@ function entryOf<T>(table: Record<string, T> | null | undefined, key: string): T
 export function lookupEconomy(item: ParsedItem, economy: EconomyFeed | null | undefined): EconomyMatch | null {
   if (typeof economy !== 'object' || economy === null) return null;
   const names = [item.titleName, item.baseName].map((n) => n.trim().toLowerCase()).filter((n) => n !== '');
-  const divEx = appraisalDivineEx(economy);
-  const league = economyLeague(economy);
+  const priced = (kind: EconomyMatch['kind'], entry: { name: string; icon: string; price_ex: number }, base: string) => ({
+    kind,
+    name: entry.name,
+    base,
+    icon: entry.icon,
+    price_ex: entry.price_ex,
+    divEx: appraisalDivineEx(economy),
+    league: economyLeague(economy),
+    tradeQueryPayload: kind === 'Unique' ? buildUniqueQuery(entry.name, base) : buildCurrencyQuery(entry.name),
+  });
   if (item.rarity.toLowerCase() === 'unique') {
     for (const n of names) {
       const u = entryOf(economy.uniques_by_name, n);
-      if (u) {
-        return {
-          kind: 'Unique',
-          name: u.name,
-          base: u.base,
-          icon: u.icon,
-          price_ex: u.price_ex,
-          divEx,
-          league,
-          tradeQueryPayload: buildUniqueQuery(u.name, u.base),
-        };
-      }
+      if (u) return priced('Unique', u, u.base);
     }
   }
   for (const n of names) {
     const c = entryOf(economy.currencies_by_name, n);
-    if (c) {
-      return {
-        kind: 'Currency / Stackable',
-        name: c.name,
-        base: c.cat,
-        icon: c.icon,
-        price_ex: c.price_ex,
-        divEx,
-        league,
-        tradeQueryPayload: buildCurrencyQuery(c.name),
-      };
-    }
+    if (c) return priced('Currency / Stackable', c, c.cat);
   }
   return null;
 }

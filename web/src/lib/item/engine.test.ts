@@ -113,3 +113,30 @@ describe.skipIf(!present)('the fixture set against the sample documents', () => 
     for (const r of rows) expect(r.weight).toBe(r.rollPct ?? 50);
   });
 });
+
+describe('whole pipeline on scrambled item texts', () => {
+  // A small seeded generator keeps the cases the same from run to run.
+  let seed = 20240601;
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 2147483648;
+  };
+  const pool = Object.values(itemTexts).flatMap((t) => t.split('\n'));
+  const noise = ['', '--------', '{ Prefix Modifier (Tier: 0) }', '{', 'Rarity: Unique', 'Rarity: Rare', 'Corrupted', 'Sockets:', `Item Level: ${'9'.repeat(400)}`, '+1e308(1-2) to maximum Life', 'Attacks per Second: 0', 'Physical Damage: 5-', '\u0000\uDFFF'];
+
+  it('never throws and keeps scores, grades and queries in range', () => {
+    for (let n = 0; n < 300; n++) {
+      const lines = Array.from({ length: 2 + Math.floor(random() * 30) }, () =>
+        random() < 0.15 ? noise[Math.floor(random() * noise.length)] : pool[Math.floor(random() * pool.length)],
+      );
+      const item = parseItemText(lines.join(random() < 0.5 ? '\n' : '\r\n'));
+      if (!item) continue;
+      const a = appraiseItem(item, builds, economy);
+      expect(a.grade.numeric).toBeGreaterThanOrEqual(5);
+      for (const fit of a.rankings) expect(Number.isInteger(fit.score)).toBe(true);
+      const rows = a.best ? rareStatFiltersFor(a.best, item, 70) : buildUniqueStatFilters(item, builds);
+      const q = a.best ? buildRareQuery(a.best.tradeCategory, rows, item.weaponStats?.q20TotalDps ?? null) : buildUniqueQuery(item.titleName, item.baseName);
+      expect(() => tradeSearchLink(queryLeague(economy), q, 'https://t')).not.toThrow();
+    }
+  });
+});
