@@ -110,10 +110,8 @@ Outcome perform(const Request& req) {
 }
 
 rt::task<Outcome> send(Request req) {
-  // The request stays in this frame and the blocking job only borrows it: with GCC 12 a job that owned
-  // the moved request freed its strings twice (free(): invalid pointer on the first request).
-  const Request* r = &req;
-  co_return co_await rt::run_blocking([r] { return perform(*r); });
+  auto job = [r = std::move(req)] { return perform(r); };  // named: see run_blocking
+  co_return co_await rt::run_blocking(std::move(job));
 }
 
 std::string status_text(long status) {

@@ -25,34 +25,37 @@ asio::thread_pool& blocking_pool();
 // Starts `t` on the io pool; the handle is dropped, the task runs on. An escaping exception is swallowed.
 void spawn(task<void> t);
 
-// Runs a blocking callable on the blocking pool and resumes the awaiting coroutine on the io pool with its
-// result. An exception thrown by `f` is rethrown in the awaiting coroutine.
+// Runs a blocking callable on the blocking pool and resumes the awaiting coroutine on its own executor
+// with the result. An exception thrown by `f` is rethrown in the awaiting coroutine.
+// With GCC 12, a lambda written inside a co_await expression whose captures own memory is destroyed
+// twice: bind the job to a named local and move it in (`auto job = [...]{...}; co_await run_blocking(std::move(job));`).
 template <class F>
-auto run_blocking(F f) -> task<std::invoke_result_t<F>> {
+auto run_blocking(F f) {
   using R = std::invoke_result_t<F>;
-  auto ex = co_await asio::this_coro::executor;
   if constexpr (std::is_void_v<R>) {
-    co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
-        [&f, ex](auto handler) mutable {
-          asio::post(blocking_pool(), [f = std::move(f), ex, handler = std::move(handler)]() mutable {
+    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
+        [](auto handler, F fn) {
+          auto ex = asio::get_associated_executor(handler);
+          asio::post(blocking_pool(), [fn = std::move(fn), ex, handler = std::move(handler)]() mutable {
             std::exception_ptr error;
             try {
-              f();
+              fn();
             } catch (...) {
               error = std::current_exception();
             }
             asio::post(ex, [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
           });
         },
-        asio::use_awaitable);
+        asio::use_awaitable, std::move(f));
   } else {
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
-        [&f, ex](auto handler) mutable {
-          asio::post(blocking_pool(), [f = std::move(f), ex, handler = std::move(handler)]() mutable {
+    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
+        [](auto handler, F fn) {
+          auto ex = asio::get_associated_executor(handler);
+          asio::post(blocking_pool(), [fn = std::move(fn), ex, handler = std::move(handler)]() mutable {
             std::exception_ptr error;
             std::optional<R> value;
             try {
-              value.emplace(f());
+              value.emplace(fn());
             } catch (...) {
               error = std::current_exception();
             }
@@ -62,7 +65,7 @@ auto run_blocking(F f) -> task<std::invoke_result_t<F>> {
             });
           });
         },
-        asio::use_awaitable);
+        asio::use_awaitable, std::move(f));
   }
 }
 
