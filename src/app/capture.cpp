@@ -66,24 +66,29 @@ void send_copy_keystrokes() {
 
 rt::task<std::optional<std::string>> read_clipboard_text(platform::App& app) {
   auto ex = co_await asio::this_coro::executor;
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
-      [&app, ex](auto handler) {
-        auto h = std::make_shared<decltype(handler)>(std::move(handler));
-        // Answered on the main thread; resumed on the runtime.
-        app.clipboard_read_text([h, ex](std::optional<std::string> text) {
-          asio::post(ex, [h, text = std::move(text)]() mutable { std::move(*h)(std::move(text)); });
-        });
-      },
-      asio::use_awaitable);
+  // Named before the co_await: GCC 12 destroys owning lambdas written inside one twice.
+  auto initiate = [&app, ex](auto handler) {
+    auto h = std::make_shared<decltype(handler)>(std::move(handler));
+    // Answered on the main thread; resumed on the runtime.
+    app.clipboard_read_text([h, ex](std::optional<std::string> text) {
+      asio::post(ex, [h, text = std::move(text)]() mutable { std::move(*h)(std::move(text)); });
+    });
+  };
+  std::optional<std::string> text =
+      co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
+          std::move(initiate), asio::use_awaitable);
+  co_return text;
 }
 
 rt::task<CaptureResult> capture_clipboard_item(platform::App& app) {
-  std::string previous = (co_await read_clipboard_text(app)).value_or(std::string());
+  // Each awaited value is stored before use: GCC 12 mishandles temporaries that live across co_await.
+  std::optional<std::string> read = co_await read_clipboard_text(app);
+  std::string previous = read ? std::move(*read) : std::string();
   send_copy_keystrokes();
   for (int step = 0; step < 8; ++step) {
     co_await rt::sleep_for(std::chrono::milliseconds(25));
-    std::string text = (co_await read_clipboard_text(app)).value_or(std::string());
-    if (is_new_clipboard_text(text, previous)) co_return CaptureResult{std::move(text), true};
+    std::optional<std::string> polled = co_await read_clipboard_text(app);
+    if (polled && is_new_clipboard_text(*polled, previous)) co_return CaptureResult{std::move(*polled), true};
   }
   co_return CaptureResult{std::move(previous), false};
 }

@@ -12,7 +12,9 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -59,6 +61,27 @@ bool PressFilter::accept(uint8_t keycode, bool pressed, uint32_t time_ms) {
   // Repeats follow each other closely; a press long after the last one is a new keystroke whose
   // release went to another client (an active grab of another program).
   return fresh || since > kRepeatGapMs;
+}
+
+namespace {
+
+std::mutex grabbed_mu;
+std::vector<uint8_t> grabbed;  // one entry per registered shortcut
+
+void publish_grab(uint8_t code, bool add) {
+  std::lock_guard lock(grabbed_mu);
+  if (add) {
+    grabbed.push_back(code);
+  } else if (auto it = std::find(grabbed.begin(), grabbed.end(), code); it != grabbed.end()) {
+    grabbed.erase(it);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> grabbed_keycodes() {
+  std::lock_guard lock(grabbed_mu);
+  return grabbed;
 }
 
 namespace {
@@ -126,6 +149,7 @@ class XcbShortcuts final : public GlobalShortcutService {
       return make_error(shortcut_label(s) + " could not be registered.");
     }
     entries_.push_back(Entry{s, code, *mask});
+    publish_grab(code, true);
     return {};
   }
 
@@ -135,6 +159,7 @@ class XcbShortcuts final : public GlobalShortcutService {
       for (uint16_t v : lock_variants_) xcb_ungrab_key(conn_, it->keycode, root_, static_cast<uint16_t>(it->mask | v));
       sync();
       schedule_drain();
+      publish_grab(it->keycode, false);
       entries_.erase(it);
       return {};
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 #include "platform/shell.h"
@@ -28,6 +29,10 @@ class GlobalShortcutService {
   // Main thread. Fails when the shortcut is not registered.
   virtual Result<void> unregister_shortcut(Shortcut s) = 0;
 };
+
+// The key codes of every registered shortcut (thread-safe). While one of them is held, the passive grab
+// is active and synthetic keys would come back to this program: the input layer releases them first.
+std::vector<uint8_t> grabbed_keycodes();
 
 // The X keysym of a program key code (D, E, F, F5), or std::nullopt.
 std::optional<uint32_t> shortcut_keysym(uint32_t key);

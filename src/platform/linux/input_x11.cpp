@@ -17,6 +17,7 @@
 
 #include "common/text.h"
 #include "platform/input.h"
+#include "platform/linux/global_shortcuts.h"
 #include "platform/linux/main_thread.h"
 #include "platform/shell.h"
 
@@ -99,6 +100,7 @@ class X11Input final : public Input {
     if (!conn_) return;
     // One batch at a time, so that two captures never interleave their records.
     std::lock_guard lock(send_mu_);
+    release_held_hotkeys();
     for (const KeyRecord& r : records) {
       const xcb_keycode_t code = keycode_of(r.vk);
       if (!code) continue;
@@ -213,6 +215,18 @@ class X11Input final : public Input {
   }
 
  private:
+  // A hotkey still held keeps this program's passive grab active, and the batch would come back to it
+  // instead of reaching the focused window: its release ends the grab (the focused window never sees it).
+  void release_held_hotkeys() {
+    const std::vector<uint8_t> codes = linux_impl::grabbed_keycodes();
+    if (codes.empty()) return;
+    Reply<xcb_query_keymap_reply_t> km(xcb_query_keymap_reply(conn_, xcb_query_keymap(conn_), nullptr));
+    if (!km) return;
+    for (uint8_t code : codes)
+      if (km->keys[code / 8] & (1u << (code % 8)))
+        xcb_test_fake_input(conn_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+
   void sync() {
     Reply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
   }
