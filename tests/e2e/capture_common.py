@@ -32,8 +32,8 @@ RECORD_EVENTS = """(async () => {
 class Standin:
     """The game stand-in (tests/e2e/game_standin.cpp), driven over its standard input."""
 
-    def __init__(self, exe, env):
-        self.proc = subprocess.Popen([exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
+    def __init__(self, exe, env, args=()):
+        self.proc = subprocess.Popen([exe, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env)
         self.lines = []
         self._cv = threading.Condition()
         threading.Thread(target=self._read, daemon=True).start()

@@ -12,6 +12,9 @@
 //   quit
 //
 //   ready 0x<window id>  once the window is mapped and focused
+//
+// With --grab <combo> (e.g. "ctrl+d") it first takes that key combination on the root window, as another
+// program holding the hotkey would.
 //   key press <keysym> / key release <keysym>, copied <bytes>, chat <json string>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -244,9 +247,32 @@ bool command(const std::string& line) {
 
 }  // namespace
 
+// Takes `combo` on the root window with every lock-key variant, as a program holding a hotkey does.
+void grab_combo(const std::string& combo) {
+  unsigned mods = 0;
+  KeyCode key = 0;
+  size_t start = 0;
+  while (start <= combo.size()) {
+    size_t plus = combo.find('+', start);
+    if (plus == std::string::npos) plus = combo.size();
+    const std::string part = combo.substr(start, plus - start);
+    if (part == "ctrl") mods |= ControlMask;
+    else if (part == "shift") mods |= ShiftMask;
+    else if (part == "alt") mods |= Mod1Mask;
+    else key = code_of(part);
+    start = plus + 1;
+  }
+  for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+    XGrabKey(dpy, key, mods | locks, DefaultRootWindow(dpy), True, GrabModeAsync, GrabModeAsync);
+  XSync(dpy, False);
+}
+
 int main(int argc, char** argv) {
-  std::string title = "Path of Exile 2";
-  if (argc > 2 && std::string(argv[1]) == "--title") title = argv[2];
+  std::string title = "Path of Exile 2", grab;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--title") title = argv[i + 1];
+    else if (std::string(argv[i]) == "--grab") grab = argv[i + 1];
+  }
   dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "cannot open the display\n");
@@ -269,6 +295,7 @@ int main(int argc, char** argv) {
   NET_WM_NAME = XInternAtom(dpy, "_NET_WM_NAME", False);
   NET_ACTIVE_WINDOW = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
 
+  if (!grab.empty()) grab_combo(grab);
   win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 600, 0, 0, 0x202020);
   XStoreName(dpy, win, title.c_str());
   XChangeProperty(dpy, win, NET_WM_NAME, UTF8_STRING, 8, PropModeReplace,
