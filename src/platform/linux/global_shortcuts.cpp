@@ -66,15 +66,13 @@ bool PressFilter::accept(uint8_t keycode, bool pressed, uint32_t time_ms) {
 namespace {
 
 std::mutex grabbed_mu;
-std::vector<uint8_t> grabbed;  // one entry per registered shortcut
+std::vector<uint8_t> grabbed;  // keys holding the grab now
 
-void publish_grab(uint8_t code, bool add) {
+void publish_grab(uint8_t code, bool held) {
   std::lock_guard lock(grabbed_mu);
-  if (add) {
-    grabbed.push_back(code);
-  } else if (auto it = std::find(grabbed.begin(), grabbed.end(), code); it != grabbed.end()) {
-    grabbed.erase(it);
-  }
+  auto it = std::find(grabbed.begin(), grabbed.end(), code);
+  if (held && it == grabbed.end()) grabbed.push_back(code);
+  if (!held && it != grabbed.end()) grabbed.erase(it);
 }
 
 }  // namespace
@@ -149,7 +147,6 @@ class XcbShortcuts final : public GlobalShortcutService {
       return make_error(shortcut_label(s) + " could not be registered.");
     }
     entries_.push_back(Entry{s, code, *mask});
-    publish_grab(code, true);
     return {};
   }
 
@@ -159,7 +156,6 @@ class XcbShortcuts final : public GlobalShortcutService {
       for (uint16_t v : lock_variants_) xcb_ungrab_key(conn_, it->keycode, root_, static_cast<uint16_t>(it->mask | v));
       sync();
       schedule_drain();
-      publish_grab(it->keycode, false);
       entries_.erase(it);
       return {};
     }
@@ -214,6 +210,8 @@ class XcbShortcuts final : public GlobalShortcutService {
         }
       }
       const bool pressed = type == XCB_KEY_PRESS;
+      // Only grabbed keys reach this connection: a press means the grab is active until the release.
+      publish_grab(k->detail, pressed);
       if (!filter_.accept(k->detail, pressed, k->time)) continue;
       const uint16_t mods = k->state & kRelevantMods;
       for (const auto& e : entries_) {

@@ -30,8 +30,9 @@ class GlobalShortcutService {
   virtual Result<void> unregister_shortcut(Shortcut s) = 0;
 };
 
-// The key codes of every registered shortcut (thread-safe). While one of them is held, the passive grab
-// is active and synthetic keys would come back to this program: the input layer releases them first.
+// The key codes whose press started this program's passive grab and whose release has not come yet
+// (thread-safe). While such a key is held, synthetic keys would come back to this program instead of the
+// focused window: the input layer releases it first.
 std::vector<uint8_t> grabbed_keycodes();
 
 // The X keysym of a program key code (D, E, F, F5), or std::nullopt.
