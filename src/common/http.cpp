@@ -110,10 +110,7 @@ Outcome perform(const Request& req) {
 }
 
 rt::task<Outcome> send(Request req) {
-  // The job shares the request through a pointer: with GCC 12, a request moved into a capture of this
-  // coroutine was destroyed from a stale copy (bad free of its short strings).
-  auto shared = std::make_shared<const Request>(std::move(req));
-  auto job = [shared] { return perform(*shared); };  // named: see run_blocking
+  auto job = [r = std::move(req)] { return perform(r); };  // named: see run_blocking
   co_return co_await rt::run_blocking(std::move(job));
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -27,45 +28,53 @@ void spawn(task<void> t);
 
 // Runs a blocking callable on the blocking pool and resumes the awaiting coroutine on its own executor
 // with the result. An exception thrown by `f` is rethrown in the awaiting coroutine.
-// With GCC 12, a lambda written inside a co_await expression whose captures own memory is destroyed
-// twice: bind the job to a named local and move it in (`auto job = [...]{...}; co_await run_blocking(std::move(job));`).
+//
+// GCC 12 may relocate closure objects that cross a suspension bit by bit, which breaks members that point
+// into themselves (short std::string buffers). So the callable is taken by reference and moved to the
+// heap at once; only the pointer travels with the operation. Callers bind the job to a named local:
+// `auto job = [...] {...}; co_await run_blocking(std::move(job));` — a closure written inside the co_await
+// expression is itself such a temporary.
 template <class F>
-auto run_blocking(F f) {
-  using R = std::invoke_result_t<F>;
+auto run_blocking(F&& f) {
+  using Fn = std::decay_t<F>;
+  using R = std::invoke_result_t<Fn&>;
+  auto box = std::make_unique<Fn>(std::forward<F>(f));
   if constexpr (std::is_void_v<R>) {
     return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr)>(
-        [](auto handler, F fn) {
+        [](auto handler, std::unique_ptr<Fn> fn) {
           auto ex = asio::get_associated_executor(handler);
           asio::post(blocking_pool(), [fn = std::move(fn), ex, handler = std::move(handler)]() mutable {
             std::exception_ptr error;
             try {
-              fn();
+              (*fn)();
             } catch (...) {
               error = std::current_exception();
             }
+            fn.reset();
             asio::post(ex, [handler = std::move(handler), error]() mutable { std::move(handler)(error); });
           });
         },
-        asio::use_awaitable, std::move(f));
+        asio::use_awaitable, std::move(box));
   } else {
     return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, R)>(
-        [](auto handler, F fn) {
+        [](auto handler, std::unique_ptr<Fn> fn) {
           auto ex = asio::get_associated_executor(handler);
           asio::post(blocking_pool(), [fn = std::move(fn), ex, handler = std::move(handler)]() mutable {
             std::exception_ptr error;
             std::optional<R> value;
             try {
-              value.emplace(fn());
+              value.emplace((*fn)());
             } catch (...) {
               error = std::current_exception();
             }
+            fn.reset();
             asio::post(ex, [handler = std::move(handler), error, value = std::move(value)]() mutable {
               if (value) std::move(handler)(error, std::move(*value));
               else std::move(handler)(error, R{});
             });
           });
         },
-        asio::use_awaitable, std::move(f));
+        asio::use_awaitable, std::move(box));
   }
 }
 
