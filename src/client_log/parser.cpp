@@ -9,15 +9,13 @@ constexpr std::string_view kLevelMarker = "Generating level ";
 constexpr std::string_view kSceneMarker = "[SCENE] Set Source [";
 constexpr std::string_view kEnteredMarker = "You have entered ";
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The first white-space separated word.
+// The first word of `s`, words being separated by Unicode white space (a no-break space included).
 std::string_view first_word(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && is_space(s[i])) ++i;
-  size_t j = i;
-  while (j < s.size() && !is_space(s[j])) ++j;
-  return s.substr(i, j - i);
+  s = text::trim(s);
+  size_t end = 0;
+  // `s` has no white space at its end, so trim strips only in front of `end`.
+  while (end < s.size() && text::trim(s.substr(end)).size() == s.size() - end) ++end;
+  return s.substr(0, end);
 }
 
 bool is_scene_without_zone(std::string_view name) {
@@ -29,7 +27,7 @@ bool is_scene_without_zone(std::string_view name) {
 // The line's zone, updating `area_level` first.
 std::optional<std::string_view> zone_of_line(std::string_view line, std::optional<uint32_t>& area_level) {
   if (const auto at = line.find(kLevelMarker); at != std::string_view::npos) {
-    const std::string_view word = first_word(text::trim(line.substr(at + kLevelMarker.size())));
+    const std::string_view word = first_word(line.substr(at + kLevelMarker.size()));
     if (const auto level = text::parse_u32(word)) area_level = level;
   }
   if (const auto at = line.find(kSceneMarker); at != std::string_view::npos) {

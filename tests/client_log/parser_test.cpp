@@ -47,6 +47,12 @@ TEST(ParseClientLogChunk, AreaLevelIsCarriedAndUpdated) {
     EXPECT_FALSE(parse_client_log_chunk(text, level));
     EXPECT_EQ(level, c.level) << c.word;
   }
+  // Any Unicode white space ends the word, as a blank does.
+  for (const char* gap : {"\t", "\xC2\xA0", "\xE3\x80\x80"}) {
+    std::optional<uint32_t> level;
+    EXPECT_FALSE(parse_client_log_chunk(line(std::string("Generating level 52") + gap + "area \"G2_1\""), level));
+    EXPECT_EQ(level, 52u) << gap;
+  }
 }
 
 TEST(ParseClientLogChunk, LastZoneWinsWithTheLevelOfItsLine) {
