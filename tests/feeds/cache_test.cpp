@@ -74,6 +74,7 @@ TEST_F(FetchFeed, DownloadIsCachedWithTheSiteAgent) {
   EXPECT_EQ(read_file(cached()), R"({"b":1,"a":2})");
   ASSERT_EQ(site_.agents().size(), 1u);
   EXPECT_EQ(site_.agents()[0], "TarvikCompanion/0.3.3 (+" + site_.base() + "/poe2)");
+  EXPECT_EQ(site_.extra_headers()[0], "") << "no header of our own beyond the user agent";
   EXPECT_FALSE(fs::exists(atomic_temp_path(cached())));
 }
 
