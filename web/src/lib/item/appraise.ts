@@ -3,7 +3,7 @@ import type { BuildPreset, EconomyFeed } from '../documents';
 import type { Appraisal, BuildFit, EconomyMatch, Grade, ParsedItem } from './types';
 import { priceSourceSiteName } from '../config';
 import { fitBuilds } from './fit';
-import { formatPrice } from './format';
+import { atLeastDivines, formatPrice } from './format';
 import { gradeItem } from './grade';
 import { lookupEconomy } from './economy';
 
@@ -33,7 +33,7 @@ export function verdictFor(
     const price = formatPrice(p, d);
     if (KEEP.has(letter)) {
       return {
-        actionLabel: p >= d ? 'JACKPOT — KEEP / SELL' : 'VALUABLE — KEEP / SELL',
+        actionLabel: atLeastDivines(p, d) ? 'JACKPOT — KEEP / SELL' : 'VALUABLE — KEEP / SELL',
         guidance: `Live ${source} floor: ${price} in ${match.league}.`,
       };
     }

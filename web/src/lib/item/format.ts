@@ -3,16 +3,22 @@ import { oneDecimal, roundHalfUp } from './numbers';
 
 export const DEFAULT_DIVINE_EX = 214;
 
+/** Whether a price reaches `times` divine orbs. A divine value that is not a positive number (an economy
+ *  document with `divine_ex` 0) converts nothing, so no price reads as "~Infinity Div". */
+export function atLeastDivines(priceEx: number, divineEx: number, times = 1): boolean {
+  return divineEx > 0 && priceEx >= times * divineEx;
+}
+
 /** "~5.1 Div", "~45 Ex" or "~9.5 Ex". */
 export function formatEstimate(priceEx: number, divineEx = DEFAULT_DIVINE_EX): string {
-  if (priceEx >= divineEx) return `~${oneDecimal(priceEx / divineEx)} Div`;
+  if (atLeastDivines(priceEx, divineEx)) return `~${oneDecimal(priceEx / divineEx)} Div`;
   if (priceEx >= 10) return `~${roundHalfUp(priceEx)} Ex`;
   return `~${oneDecimal(priceEx)} Ex`;
 }
 
 /** As formatEstimate, with the exalted amount grouped in the user's locale beside a divine price. */
 export function formatPrice(priceEx: number, divineEx = DEFAULT_DIVINE_EX, locale?: string): string {
-  if (priceEx >= divineEx) {
+  if (atLeastDivines(priceEx, divineEx)) {
     const ex = roundHalfUp(priceEx).toLocaleString(locale, { maximumFractionDigits: 0 });
     return `~${oneDecimal(priceEx / divineEx)} Div (${ex} Ex)`;
   }

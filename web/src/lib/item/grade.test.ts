@@ -23,6 +23,10 @@ describe('price texts', () => {
     [9.5, 214, '~9.5 Ex', '~9.5 Ex'],
     [3, 214, '~3.0 Ex', '~3.0 Ex'],
     [0.25, 214, '~0.3 Ex', '~0.3 Ex'],
+    // A divine value that is not positive converts nothing (no "~Infinity Div", no "~NaN Div").
+    [1284, 0, '~1284 Ex', '~1284 Ex'],
+    [0, 0, '~0.0 Ex', '~0.0 Ex'],
+    [45, -5, '~45 Ex', '~45 Ex'],
   ])('%d ex at %d', (p, d, estimate, price) => {
     expect(formatEstimate(p, d)).toBe(estimate);
     expect(formatPrice(p, d, 'en-US')).toBe(price);
@@ -107,6 +111,20 @@ describe('grade of a priced item', () => {
 
   it('writes the divine price in full from A down', () => {
     expect(gradeItem(withRolls(null), { ...match(45), divEx: 40 }, null, 0)).toMatchObject({ letter: 'S', estimate: '~1.1 Div' });
+  });
+
+  it.each<[number, string, string, string]>([
+    [1284, 'A', '~1284 Ex', 'VALUABLE — KEEP / SELL'],
+    [5, 'C', '~5.0 Ex', 'MID-VALUE — STASH / SELL'],
+  ])('with divine_ex 0 grades %d ex by its exalted price alone', (p, letter, estimate, actionLabel) => {
+    const item = withRolls(null);
+    const m = { ...match(p), divEx: 0 };
+    const grade = gradeItem(item, m, null, 0);
+    expect(grade).toMatchObject({ letter, estimate });
+    expect(verdictFor(item, m, grade, null, 0, 0, 'poe.ninja')).toEqual({
+      actionLabel,
+      guidance: letter === 'A' ? `Live poe.ninja floor: ${estimate} in L.` : `Live poe.ninja floor: ${estimate}.`,
+    });
   });
 });
 

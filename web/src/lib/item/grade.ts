@@ -1,6 +1,6 @@
 // The grade of an item: by market price when the economy knows it, else by how well it serves the builds.
 import type { BuildFit, EconomyMatch, Grade, GradeLetter, GradeTone, ParsedItem } from './types';
-import { formatEstimate, formatPrice } from './format';
+import { atLeastDivines, formatEstimate, formatPrice } from './format';
 import { cleanModLine, rateModStrength } from './rolls';
 import { modOfLine } from './fit';
 import { roundHalfUp } from './numbers';
@@ -23,8 +23,8 @@ interface PricedRow {
 const highRoll = (item: ParsedItem) => item.rollQualityPct !== null && item.rollQualityPct >= 82;
 
 const PRICED_ROWS: PricedRow[] = [
-  { when: (p, d) => p >= 5 * d, letter: 'S+', numeric: 99, headline: () => 'Chase Jackpot', divineEstimate: true, lead: 'T0 Chase', tone: 'jackpot' },
-  { when: (p, d) => p >= d, letter: 'S', numeric: 92, headline: () => 'Divine Tier', divineEstimate: true, lead: '1+ Div Market', tone: 'jackpot' },
+  { when: (p, d) => atLeastDivines(p, d, 5), letter: 'S+', numeric: 99, headline: () => 'Chase Jackpot', divineEstimate: true, lead: 'T0 Chase', tone: 'jackpot' },
+  { when: (p, d) => atLeastDivines(p, d), letter: 'S', numeric: 92, headline: () => 'Divine Tier', divineEstimate: true, lead: '1+ Div Market', tone: 'jackpot' },
   { when: (p) => p >= 30, letter: 'A', numeric: 80, headline: () => 'Strong Trade', divineEstimate: false, lead: 'High Demand', tone: 'strong' },
   { when: (p) => p >= 8, letter: 'B', numeric: 64, headline: () => 'Solid Sell', divineEstimate: false, lead: 'Mid-Value', tone: 'mid' },
   {
