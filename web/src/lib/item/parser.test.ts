@@ -77,6 +77,8 @@ describe('modifier lines', () => {
     expect(parse(itemText('unique-amulet-advanced')).modLines).toHaveLength(3);
     // Followed by a "Corrupted" section, the flavour is not last and stays.
     expect(parse(itemText('unique-body-corrupted')).modLines).toContain('The warrior who fears no blow');
+    // A separator at the very end leaves an empty section; the flavour above it is still last.
+    expect(parse(`${itemText('unique-amulet-advanced').trimEnd()}\n--------\n`).modLines).toHaveLength(3);
   });
 
   it.each([

@@ -258,6 +258,8 @@ export function parseItemText(text: string): ParsedItem | null {
 
   // Modifier lines.
   const isUnique = item.rarity.toLowerCase() === 'unique';
+  // A unique's flavour text stands in the last section that holds lines: a separator at the very end
+  // of a paste leaves an empty section that must not shield the flavour above it.
   let lastFilled = sections.length - 1;
   while (lastFilled > 0 && sections[lastFilled].length === 0) lastFilled--;
   let prefixes = 0;
