@@ -88,4 +88,8 @@ void on_global_shortcut(platform::App& app, platform::Shortcut s, platform::Shor
   }
 }
 
+void on_global_shortcut_shim(platform::App& app, platform::Shortcut s, platform::ShortcutState state) {
+  on_global_shortcut(app, s, state);
+}
+
 }  // namespace tarvik::app

@@ -57,17 +57,13 @@ platform::AppContext build_context_on_thread() {
 
 void run(int argc, char** argv) {
   platform::Builder builder;
-  builder.single_instance([](platform::App& app, const std::vector<std::string>& args, const std::string& cwd) {
-           on_second_instance(app, args, cwd);
-         })
+  builder.single_instance(on_second_instance_shim)
       .clipboard()
       .opener()
       .process()
       .updater()
       .deep_link()
-      .global_shortcut([](platform::App& app, platform::Shortcut s, platform::ShortcutState st) {
-        on_global_shortcut(app, s, st);
-      })
+      .global_shortcut(on_global_shortcut_shim)
       .setup(setup_app)
       .invoke_handler(dispatch_invoke_shim);
 

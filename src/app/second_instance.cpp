@@ -27,4 +27,10 @@ void on_deep_link(platform::App& app, const std::vector<std::string>& urls) {
   }
 }
 
+void on_second_instance_shim(platform::App& app, const std::vector<std::string>& argv, const std::string& cwd) {
+  on_second_instance(app, argv, cwd);
+}
+
+void on_deep_link_shim(platform::App& app, const std::vector<std::string>& urls) { on_deep_link(app, urls); }
+
 }  // namespace tarvik::app

@@ -28,7 +28,7 @@ Result<void> setup_app(platform::App& app) {
   (void)app.register_shortcut(Shortcut{platform::kModAlt, platform::kKeyF});
   (void)app.register_shortcut(Shortcut{platform::kModControl | platform::kModShift, platform::kKeyE});
 
-  app.on_open_url([](platform::App& a, const std::vector<std::string>& urls) { on_deep_link(a, urls); });
+  app.on_open_url(on_deep_link_shim);
 
   // The application handle lives as long as the process.
   platform::App* handle = &app;
@@ -38,8 +38,8 @@ Result<void> setup_app(platform::App& app) {
   platform::TraySpec spec;
   spec.menu = tray_menu_items();
   spec.tooltip = std::string(kTrayTooltip);
-  spec.on_menu_event = [](platform::App& a, const std::string& id) { on_tray_menu_event(a, id); };
-  spec.on_icon_event = [](platform::App& a, const platform::TrayIconEvent& e) { on_tray_icon_event(a, e); };
+  spec.on_menu_event = on_tray_menu_event_shim;
+  spec.on_icon_event = on_tray_icon_event_shim;
   if (auto img = tray_image(embedded::tray_icon_png(), app)) {
     spec.image_width = img->width;
     spec.image_height = img->height;

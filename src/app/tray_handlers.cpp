@@ -24,4 +24,10 @@ void on_tray_icon_event(platform::App& app, const platform::TrayIconEvent& event
     show_and_focus_main(app);
 }
 
+void on_tray_menu_event_shim(platform::App& app, const std::string& item_id) { on_tray_menu_event(app, item_id); }
+
+void on_tray_icon_event_shim(platform::App& app, const platform::TrayIconEvent& event) {
+  on_tray_icon_event(app, event);
+}
+
 }  // namespace tarvik::app
