@@ -138,6 +138,8 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
 };
 
 Result<void> LinuxApp::build_tray(TraySpec spec) {
+  // A new tray replaces the old one, whose bus objects must be gone first.
+  tray_.reset();
   auto tray = std::make_shared<Tray>();
   tray->app = this;
   tray->spec = std::move(spec);
