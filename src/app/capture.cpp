@@ -126,9 +126,15 @@ void show_overlay_no_activate(platform::App& app) {
   platform::Input& in = platform::input();
   const platform::NativeWindow foreground = in.foreground_window();
   if (in.is_iconic(handle)) {
-    // Restoring activates the window: the foreground goes back to where it was.
+    // Restoring activates the window: the foreground goes back to where it was. The window manager
+    // restores it in its own time, and hands it the focus then: hand the foreground back after that.
     (void)w->unminimize();
-    if (foreground && foreground != handle) in.set_foreground(foreground);
+    if (foreground && foreground != handle) {
+      const auto deadline = std::chrono::steady_clock::now() + kRestoreWait;
+      while (in.is_iconic(handle) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      in.set_foreground(foreground);
+    }
   } else {
     in.show_no_activate(*w);
   }

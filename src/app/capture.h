@@ -1,6 +1,7 @@
 // Item capture: Ctrl+C synthesised for the game, the clipboard polled for the copied text, the overlay
 // shown without taking the focus, and the two ways the native side brings window `main` forward.
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,11 @@ rt::task<void> save_equipped_weapon_task(platform::App& app);
 
 // True when the foreground window's title names the game.
 bool is_game_foreground();
-// Shows window `main` above the others without activating it; it stays above only while pinned.
+// Shows window `main` above the others without activating it; it stays above only while pinned. A
+// minimised window is restored, and the foreground handed back once the restore has happened (waited
+// for at most kRestoreWait).
 void show_overlay_no_activate(platform::App& app);
+inline constexpr std::chrono::milliseconds kRestoreWait{500};
 // Shows, restores and focuses window `main`.
 void show_and_focus_main(platform::App& app);
 

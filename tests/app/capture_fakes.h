@@ -23,6 +23,10 @@ class FakeInput : public platform::Input {
   platform::NativeWindow foreground = 0;
   std::optional<std::string> title;
   bool iconic = false;
+  // How many reads report an iconic window iconic: the window manager restores it after that.
+  int iconic_reads = 1;
+  int reads_of_iconic = 0;
+  int reads_of_iconic_at_set_foreground = -1;
 
   // Every call, in order: "send", "set_foreground:<id>", "raise:<id>:<keep>", "show_no_activate".
   std::vector<std::string> calls;
@@ -57,9 +61,15 @@ class FakeInput : public platform::Input {
   }
   bool is_iconic(platform::NativeWindow) override {
     std::lock_guard lock(mu);
-    return iconic;
+    return iconic && ++reads_of_iconic <= iconic_reads;
   }
-  void set_foreground(platform::NativeWindow w) override { record("set_foreground:" + std::to_string(w)); }
+  void set_foreground(platform::NativeWindow w) override {
+    {
+      std::lock_guard lock(mu);
+      reads_of_iconic_at_set_foreground = reads_of_iconic;
+    }
+    record("set_foreground:" + std::to_string(w));
+  }
   void raise(platform::NativeWindow w, bool keep) override {
     record("raise:" + std::to_string(w) + ":" + (keep ? "keep" : "once"));
   }

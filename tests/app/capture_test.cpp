@@ -298,6 +298,31 @@ TEST(ShowOverlay, RaisesOnceUnlessPinnedAndRestoresWithoutKeepingTheFocus) {
   }
 }
 
+TEST(ShowOverlay, AMinimisedWindowHandsTheForegroundBackOnlyOnceRestored) {
+  // The window manager restores the window a few reads after the request.
+  FakeInput in;
+  in.iconic = true;
+  in.iconic_reads = 4;
+  in.foreground = 9;
+  InputScope scope(in);
+  CaptureApp app;
+  app.main_window.id = 5;
+  show_overlay_no_activate(app);
+  EXPECT_EQ(in.reads_of_iconic_at_set_foreground, 5);
+  EXPECT_EQ(in.calls, (std::vector<std::string>{"set_foreground:9", "raise:5:once"}));
+
+  // A window manager that never restores it: the wait ends and the foreground still goes back.
+  FakeInput stuck;
+  stuck.iconic = true;
+  stuck.iconic_reads = 1 << 30;
+  stuck.foreground = 9;
+  InputScope stuck_scope(stuck);
+  const auto start = std::chrono::steady_clock::now();
+  show_overlay_no_activate(app);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kRestoreWait);
+  EXPECT_EQ(stuck.calls, (std::vector<std::string>{"set_foreground:9", "raise:5:once"}));
+}
+
 TEST(ShowOverlay, NoWindowDoesNothing) {
   FakeInput in;
   InputScope scope(in);

@@ -3,8 +3,9 @@
 window manager when given --no-wm). Ctrl+D over an item gives the page "appraise-item" while the game keeps
 the focus and receives only Ctrl+C; with nothing under the pointer the page gets the no-item hint after the
 polling; Ctrl+Shift+E sends the weapon text without Shift reaching the game's Ctrl+C; a held Alt+F is one
-press; F5 types "/hideout" into the game and restores the player's clipboard; a second start with a link
-shows the hidden window and delivers one "deep-link-sync".
+press; F5 types "/hideout" into the game and restores the player's clipboard; a minimised overlay is restored
+without keeping the focus; a second start with a link shows the hidden window and delivers one
+"deep-link-sync".
 
     capture_e2e.py PROGRAM STANDIN [--no-wm]
 """
@@ -107,6 +108,23 @@ def main():
             game.press("F5", 50)
             time.sleep(0.6)
             c.check(not any(l.startswith("chat ") for l in game.lines[mark:]), "F5 off types nothing")
+
+            if wm:
+                # Ctrl+D with the overlay minimised: it is restored and the game gets the foreground back.
+                s.invoke("minimize_overlay")
+                s.wait_for(lambda: not viewable(s, wid), what="the overlay to be minimised")
+                game.send("activate")
+                s.wait_for(game.has_focus, what="the stand-in to take the focus back")
+                game.send("item " + json.dumps(ITEM))
+                before = len(events(s, "appraise-item"))
+                game.press("ctrl+d", 60)
+                wait_event(s, "appraise-item", before + 1)
+                c.check(s.wait_for(lambda: viewable(s, wid), what="the overlay restored"), "the overlay is restored")
+                time.sleep(0.5)  # long enough for a late activation by the window manager to show
+                c.check(game.has_focus(), "the game has the focus again after the restore")
+                active = s.xprop("-root", "_NET_ACTIVE_WINDOW")
+                c.check(int(game.window, 16) == int(active.split()[-1], 16),
+                        "the game is the active window again after the restore", active)
 
             # A second start with a link shows the hidden window and delivers the link once.
             s.invoke("hide_overlay")
