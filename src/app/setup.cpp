@@ -35,17 +35,17 @@ Result<void> setup_app(platform::App& app) {
   rt::spawn(client_log::watch_zone_changes(
       [handle](std::string_view event, const ordered_json& payload) { (void)handle->emit(event, payload); }));
 
-  platform::TraySpec spec;
-  spec.menu = tray_menu_items();
-  spec.tooltip = std::string(kTrayTooltip);
-  spec.on_menu_event = on_tray_menu_event_shim;
-  spec.on_icon_event = on_tray_icon_event_shim;
+  platform::TrayOptions options;
+  options.menu = tray_menu_items();
+  options.tooltip = std::string(kTrayTooltip);
+  options.on_menu_event = on_tray_menu_event_shim;
+  options.on_icon_event = on_tray_icon_event_shim;
   if (auto img = tray_image(embedded::tray_icon_png(), app)) {
-    spec.image_width = img->width;
-    spec.image_height = img->height;
-    spec.image_rgba = std::move(img->pixels);
+    options.image_width = img->width;
+    options.image_height = img->height;
+    options.image_rgba = std::move(img->pixels);
   }
-  return app.build_tray(std::move(spec));
+  return app.build_tray(std::move(options));
 }
 
 }  // namespace tarvik::app

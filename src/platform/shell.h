@@ -82,7 +82,7 @@ struct TrayIconEvent {
   bool button_up = true;
 };
 
-struct TraySpec {
+struct TrayOptions {
   std::vector<TrayMenuItem> menu;
   std::string tooltip;
   std::function<void(App&, const std::string& item_id)> on_menu_event;
@@ -136,7 +136,7 @@ class App {
   // The command-line arguments this process was started with (without the program name).
   virtual std::vector<std::string> startup_args() const = 0;
 
-  virtual Result<void> build_tray(TraySpec spec) = 0;
+  virtual Result<void> build_tray(TrayOptions options) = 0;
   // The default window icon from the bundle icons, when there is one.
   virtual std::optional<RgbaImage> default_window_icon() const = 0;
 

@@ -50,7 +50,7 @@ class FakeApp : public platform::App {
   std::vector<platform::Shortcut> registered, unregistered;
   std::vector<uint32_t> refused_ids;  // registrations that fail
   std::vector<std::pair<std::string, std::string>> emitted;
-  std::optional<platform::TraySpec> tray;
+  std::optional<platform::TrayOptions> tray;
   std::optional<std::string> tray_error;
   std::optional<platform::RgbaImage> window_icon;
   int open_url_subscriptions = 0;
@@ -88,9 +88,9 @@ class FakeApp : public platform::App {
   void on_open_url(std::function<void(App&, const std::vector<std::string>&)>) override { ++open_url_subscriptions; }
   void when_listened(std::string, std::function<void()> fn) override { fn(); }
   std::vector<std::string> startup_args() const override { return {}; }
-  Result<void> build_tray(platform::TraySpec spec) override {
+  Result<void> build_tray(platform::TrayOptions options) override {
     if (tray_error) return make_error(*tray_error);
-    tray = std::move(spec);
+    tray = std::move(options);
     return {};
   }
   std::optional<platform::RgbaImage> default_window_icon() const override { return window_icon; }

@@ -86,7 +86,7 @@ class LinuxApp final : public App {
   void on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) override;
   void when_listened(std::string event, std::function<void()> fn) override;
   std::vector<std::string> startup_args() const override;
-  Result<void> build_tray(TraySpec spec) override;
+  Result<void> build_tray(TrayOptions options) override;
   std::optional<RgbaImage> default_window_icon() const override;
   [[noreturn]] void exit(int code) override;
   [[noreturn]] void restart() override;

@@ -58,7 +58,7 @@ GVariant* empty_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"),
 
 struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
   LinuxApp* app = nullptr;
-  TraySpec spec;
+  TrayOptions options;
   std::string item_id;
   std::string bus_name;
   GVariant* pixmaps = nullptr;  // a(iiay), owned
@@ -88,7 +88,7 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
 
   void icon_event(MouseButton button) {
     later([button](Tray& t) {
-      if (t.spec.on_icon_event) t.spec.on_icon_event(*t.app, TrayIconEvent{TrayIconEventKind::click, button, true});
+      if (t.options.on_icon_event) t.options.on_icon_event(*t.app, TrayIconEvent{TrayIconEventKind::click, button, true});
     });
   }
 
@@ -120,7 +120,7 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
     if (n == "IconPixmap") return g_variant_ref(pixmaps);
     if (n == "OverlayIconPixmap" || n == "AttentionIconPixmap") return empty_pixmaps();
     if (n == "ToolTip")
-      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), spec.tooltip.c_str(), "");
+      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), options.tooltip.c_str(), "");
     if (n == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (n == "Menu") return g_variant_new_object_path(kTrayMenuPath);
     // Title (left unset), IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName.
@@ -137,22 +137,22 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
   }
 };
 
-Result<void> LinuxApp::build_tray(TraySpec spec) {
+Result<void> LinuxApp::build_tray(TrayOptions options) {
   // A new tray replaces the old one, whose bus objects must be gone first.
   tray_.reset();
   auto tray = std::make_shared<Tray>();
   tray->app = this;
-  tray->spec = std::move(spec);
+  tray->options = std::move(options);
   tray->item_id = ctx_.identifier;
   static std::atomic<int> counter{1};
   tray->bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 
   // An image that does not fit its size is left out, as is a missing one.
-  auto pixmap = argb32_from_rgba(tray->spec.image_width, tray->spec.image_height, tray->spec.image_rgba);
+  auto pixmap = argb32_from_rgba(tray->options.image_width, tray->options.image_height, tray->options.image_rgba);
   GVariantBuilder pixmaps;
   g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
   if (pixmap)
-    g_variant_builder_add(&pixmaps, "(ii@ay)", tray->spec.image_width, tray->spec.image_height,
+    g_variant_builder_add(&pixmaps, "(ii@ay)", tray->options.image_width, tray->options.image_height,
                           g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap->data(), pixmap->size(), 1));
   tray->pixmaps = g_variant_ref_sink(g_variant_builder_end(&pixmaps));
 
@@ -166,9 +166,9 @@ Result<void> LinuxApp::build_tray(TraySpec spec) {
     return {};
   }
 
-  tray->menu = std::make_unique<TrayMenu>(tray->spec.menu, [raw = tray.get()](const std::string& id) {
+  tray->menu = std::make_unique<TrayMenu>(tray->options.menu, [raw = tray.get()](const std::string& id) {
     raw->later([id](Tray& t) {
-      if (t.spec.on_menu_event) t.spec.on_menu_event(*t.app, id);
+      if (t.options.on_menu_event) t.options.on_menu_event(*t.app, id);
     });
   });
 
