@@ -30,6 +30,11 @@ declare global {
 }
 
 const listeners = new Map<number, { event: string; handler: Handler }>();
+/**
+ * Listen calls still waiting for their id, with the payloads of their event that arrived meanwhile: the
+ * native side can deliver an event to a new listener (a kept one, say) before the id's reply is taken.
+ */
+const pendingListens = new Set<{ event: string; early: unknown[] }>();
 
 function nativeTransport(): Transport | undefined {
   const handler = typeof window !== 'undefined' ? window.webkit?.messageHandlers?.tarvik : undefined;
@@ -78,6 +83,7 @@ export function invoke<C extends CommandName>(cmd: C, ...args: CommandArgList<C>
 
 /** Delivers an event to the page's listeners of that name (called by the native side or a stand-in). */
 export function dispatchEvent(event: string, payload: unknown): void {
+  for (const p of pendingListens) if (p.event === event) p.early.push(payload);
   for (const [id, l] of [...listeners]) {
     if (l.event !== event) continue;
     try {
@@ -97,8 +103,22 @@ export async function listen<E extends EventName | 'updater://progress'>(
   event: E,
   handler: (e: BridgeEvent<E extends EventName ? EventTable[E] : unknown>) => void,
 ): Promise<() => void> {
-  const id = await call<number>('plugin:event|listen', { event });
+  const pending = { event, early: [] as unknown[] };
+  pendingListens.add(pending);
+  let id: number;
+  try {
+    id = await call<number>('plugin:event|listen', { event });
+  } finally {
+    pendingListens.delete(pending);
+  }
   listeners.set(id, { event, handler: handler as Handler });
+  for (const payload of pending.early) {
+    try {
+      (handler as Handler)({ event, id, payload });
+    } catch (e) {
+      console.error(`listener of ${event} failed`, e);
+    }
+  }
   return () => {
     if (!listeners.delete(id)) return;
     call('plugin:event|unlisten', { event, id }).catch(() => {});

@@ -24,7 +24,7 @@ describe('parseItemText on the fixture set', () => {
     ['magic-ring', { rarity: 'Magic', titleName: 'Stout Ruby Ring of the Penguin', baseName: 'Stout Ruby Ring of the Penguin', openAffixes: 0 }],
     ['normal-body', { rarity: 'Normal', baseName: "Expert Hexer's Robe", modLines: [], socketCount: 2, defenses: { armour: 0, evasion: 0, es: 153 } }],
     ['unidentified-gloves', { titleName: 'Riveted Mitts', modLines: [], openAffixes: 0, inferredSlot: 'gloves' }],
-    ['jewel-rare-advanced', { inferredSlot: 'jewel', baseName: 'Emerald', openAffixes: 3 }],
+    ['jewel-rare-advanced', { inferredSlot: 'jewel', baseName: 'Emerald', openPrefixes: 1, openSuffixes: 0, openAffixes: 1 }],
     ['unique-belt-headhunter', { rarity: 'Unique', titleName: 'Headhunter', baseName: 'Heavy Belt', inferredSlot: 'belt', openAffixes: 0 }],
     ['currency-exalted', { itemClass: 'Stackable Currency', rarity: 'Currency', baseName: 'Exalted Orb', inferredSlot: '', itemLevel: null }],
     ['emotion-distilled-ire', { rarity: 'Currency', titleName: 'Distilled Ire', inferredSlot: '' }],
@@ -181,6 +181,64 @@ describe('open affixes', () => {
   it('magic and unique items have no open affixes', () => {
     expect(parse(itemText('magic-ring')).openAffixes).toBe(0);
     expect(parse(itemText('unique-belt-headhunter')).openAffixes).toBe(0);
+  });
+});
+
+describe('numbers with thousands separators', () => {
+  // 414-1,043 at 2.07 attacks per second: about 1,508 DPS, not the 430 of reading "414-1".
+  const dps = { pdps: 1508, edps: 0, totalDps: 1508, q20TotalDps: 1508 };
+  it.each(['rare-crossbow-thousands-plain', 'rare-crossbow-thousands-advanced'])('%s reads the damage as one range', (name) => {
+    expect(parse(itemText(name)).weaponStats).toEqual(dps);
+  });
+
+  it('reads grouped property figures as one number', () => {
+    const item = parse('Item Class: Body Armours\nRarity: Rare\nX\nGlorious Plate\n--------\nArmour: 1,148 (augmented)\nEvasion Rating: 2,004\nEnergy Shield: 1,012');
+    expect(item.defenses).toEqual({ armour: 1148, evasion: 2004, es: 1012 });
+  });
+
+  it.each([
+    ['Physical Damage: 414-1,043', [414, 1043]],
+    ['Physical Damage: 1,204 - 2,311 (augmented)', [1204, 2311]],
+    ['Elemental Damage: 10-20 (augmented), 5-1,100 (augmented)', [15, 1120]],
+    // A comma not followed by exactly three digits is no thousands separator.
+    ['Physical Damage: 10-20,5', [10, 20]],
+    ['Physical Damage: 10-1,0000', [10, 1]],
+  ])('sumDamageRanges(%j)', (line, sums) => {
+    expect(sumDamageRanges(line)).toEqual(sums);
+  });
+});
+
+describe('open affixes on items that take fewer affixes', () => {
+  it.each<[name: string, prefixes: number | null, suffixes: number | null, open: number]>([
+    // Full sides under "-1 Prefix/Suffix Modifier allowed" implicits: nothing open.
+    ['rare-amulet-limited-plain', null, null, 0],
+    ['rare-amulet-limited-advanced', 0, 0, 0],
+    // Rare jewels take two prefixes and two suffixes.
+    ['jewel-rare-full-plain', null, null, 1],
+    ['jewel-rare-advanced', 1, 0, 1],
+  ])('%s: %s prefixes, %s suffixes, %i open', (name, openPrefixes, openSuffixes, openAffixes) => {
+    expect(parse(itemText(name))).toMatchObject({ openPrefixes, openSuffixes, openAffixes });
+  });
+
+  const amulet = (implicits: string[], explicits: string[]) =>
+    parse(['Item Class: Amulets', 'Rarity: Rare', 'A', 'Jade Amulet', '--------', ...implicits, '--------', ...explicits].join('\n'));
+  const annotated = (side: 'Prefix' | 'Suffix', n: number) =>
+    Array.from({ length: n }, (_, i) => [`{ ${side} Modifier "M${i}" (Tier: 1) }`, `+${i + 10} to Strength`]).flat();
+
+  it.each<[implicits: string[], explicits: string[], expected: Partial<ParsedItem>]>([
+    [['-1 Prefix Modifier allowed (implicit)'], annotated('Prefix', 1), { openPrefixes: 1, openSuffixes: 3, openAffixes: 4 }],
+    [['-1 Suffix Modifier allowed (implicit)'], annotated('Suffix', 2), { openPrefixes: 3, openSuffixes: 0, openAffixes: 3 }],
+    [['-1 Prefix Modifier allowed (implicit)'], ['+1 to Strength', '+2 to Dexterity', '+3 to Intelligence'], { openAffixes: 2 }],
+    // The limit line counts as no affix of its own.
+    [['-1 Prefix Modifier allowed'], ['+1 to Strength'], { openAffixes: 4 }],
+    [['-3 Prefix Modifiers allowed (implicit)', '-1 Prefix Modifier allowed (implicit)'], annotated('Prefix', 1), { openPrefixes: 0, openAffixes: 3 }],
+  ])('%j over %j', (implicits, explicits, expected) => {
+    expect(amulet(implicits, explicits)).toMatchObject(expected);
+  });
+
+  it('keeps a rare jewel with two and two closed', () => {
+    const text = ['Item Class: Jewels', 'Rarity: Rare', 'B', 'Ruby', '--------', ...annotated('Prefix', 2), ...annotated('Suffix', 2)].join('\n');
+    expect(parse(text)).toMatchObject({ openPrefixes: 0, openSuffixes: 0, openAffixes: 0 });
   });
 });
 

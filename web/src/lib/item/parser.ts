@@ -1,7 +1,7 @@
 // One pass over the text the game copies for an item (plain or advanced form) into a ParsedItem.
 import type { ItemMod, ModKind, ParsedItem, WeaponStats } from './types';
 import { cleanModLine, extractRolls } from './rolls';
-import { finiteOrNull, round1, roundHalfUp } from './numbers';
+import { DECIMAL, WHOLE, finiteOrNull, round1, roundHalfUp } from './numbers';
 
 const SEPARATOR = '--------';
 
@@ -72,11 +72,14 @@ export function inferSlot(text: string): string {
   return weaponFamilyOf(text) !== '' ? 'weapon' : '';
 }
 
-/** The sums of the lower and the upper ends of every "a-b" range of whole numbers in a line. */
+const RANGE_RE = new RegExp(String.raw`(?<!\d|\d,)(${WHOLE})\s*-\s*(${WHOLE})`, 'g');
+
+/** The sums of the lower and the upper ends of every "a-b" range of whole numbers in a line ("414-1,043"
+ *  is one range). */
 export function sumDamageRanges(line: string): [number, number] {
   let lo = 0;
   let hi = 0;
-  for (const m of line.matchAll(/(?<!\d)(\d+)\s*-\s*(\d+)/g)) {
+  for (const m of line.matchAll(RANGE_RE)) {
     const a = finiteOrNull(m[1]);
     const b = finiteOrNull(m[2]);
     if (a === null || b === null) continue;
@@ -86,8 +89,10 @@ export function sumDamageRanges(line: string): [number, number] {
   return [lo, hi];
 }
 
-const firstDigits = (text: string): number | null => finiteOrNull(/\d+/.exec(text)?.[0]);
-const firstNumber = (text: string): number | null => finiteOrNull(/\d+(?:\.\d+)?/.exec(text)?.[0]);
+const WHOLE_RE = new RegExp(WHOLE);
+const DECIMAL_RE = new RegExp(DECIMAL);
+const firstDigits = (text: string): number | null => finiteOrNull(WHOLE_RE.exec(text)?.[0]);
+const firstNumber = (text: string): number | null => finiteOrNull(DECIMAL_RE.exec(text)?.[0]);
 
 interface WeaponFigures {
   physMin: number;
@@ -183,6 +188,9 @@ function markerKind(line: string): ModKind {
 
 const MARKERS = ['(implicit)', '(enchant)', '(rune)', '(augmented)'];
 
+/** "-1 Prefix Modifier allowed", "-1 Suffix Modifier allowed": the sign and number, then the side. */
+const AFFIX_LIMIT_RE = /^([+-]?\d+) (Prefix|Suffix) Modifiers? allowed\b/i;
+
 function meanRounded(values: number[]): number | null {
   if (values.length === 0) return null;
   return roundHalfUp(values.reduce((s, v) => s + v, 0) / values.length);
@@ -266,6 +274,9 @@ export function parseItemText(text: string): ParsedItem | null {
   let suffixes = 0;
   let explicits = 0;
   let annotated = false;
+  // "-1 Prefix Modifier allowed" and the like: changes to the three (a jewel's two) affixes per side.
+  let prefixLimit = 0;
+  let suffixLimit = 0;
   for (let s = 1; s < sections.length; s++) {
     let current: Annotation | null = null;
     for (const line of sections[s]) {
@@ -285,17 +296,26 @@ export function parseItemText(text: string): ParsedItem | null {
       const mod = makeMod(line, current);
       item.modLines.push(line);
       item.parsedMods.push(mod);
-      if (mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
+      const allowed = AFFIX_LIMIT_RE.exec(mod.cleanLine);
+      if (allowed) {
+        // Changes how many affixes the item takes; fills no slot itself.
+        const change = finiteOrNull(allowed[1]) ?? 0;
+        if (allowed[2].toLowerCase() === 'prefix') prefixLimit += change;
+        else suffixLimit += change;
+      } else if (mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
     }
   }
 
   const rareOpen = item.rarity.toLowerCase() === 'rare' && !item.corrupted;
+  const perSide = item.inferredSlot === 'jewel' ? 2 : 3;
+  const maxPrefixes = Math.max(0, perSide + prefixLimit);
+  const maxSuffixes = Math.max(0, perSide + suffixLimit);
   if (rareOpen && annotated) {
-    item.openPrefixes = Math.max(0, 3 - prefixes);
-    item.openSuffixes = Math.max(0, 3 - suffixes);
+    item.openPrefixes = Math.max(0, maxPrefixes - prefixes);
+    item.openSuffixes = Math.max(0, maxSuffixes - suffixes);
     item.openAffixes = item.openPrefixes + item.openSuffixes;
   } else {
-    item.openAffixes = rareOpen && explicits >= 1 && explicits <= 5 ? 6 - explicits : 0;
+    item.openAffixes = rareOpen && explicits >= 1 ? Math.max(0, maxPrefixes + maxSuffixes - explicits) : 0;
   }
 
   item.rollQualityPct = meanRounded(
