@@ -29,6 +29,11 @@ declare global {
 }
 
 const listeners = new Map<number, { event: string; handler: Handler }>();
+/**
+ * Listen calls still waiting for their id, with the payloads of their event that arrived meanwhile: the
+ * native side can deliver an event to a new listener (a kept one, say) before the id's reply is taken.
+ */
+const pendingListens = new Set<{ event: string; early: unknown[] }>();
 
 function nativeTransport(): Transport | undefined {
   const handler = typeof window !== 'undefined' ? window.webkit?.messageHandlers?.tarvik : undefined;
@@ -72,6 +77,7 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
 
 /** Delivers an event to the page's listeners of that name (called by the native side or a stand-in). */
 export function dispatchEvent(event: string, payload: unknown): void {
+  for (const p of pendingListens) if (p.event === event) p.early.push(payload);
   for (const [id, l] of [...listeners]) {
     if (l.event !== event) continue;
     try {
@@ -88,8 +94,22 @@ if (typeof window !== 'undefined') {
 
 /** Listens to a native event; resolves with the function that stops listening. */
 export async function listen<T>(event: string, handler: (e: BridgeEvent<T>) => void): Promise<() => void> {
-  const id = await invoke<number>('plugin:event|listen', { event });
+  const pending = { event, early: [] as unknown[] };
+  pendingListens.add(pending);
+  let id: number;
+  try {
+    id = await invoke<number>('plugin:event|listen', { event });
+  } finally {
+    pendingListens.delete(pending);
+  }
   listeners.set(id, { event, handler: handler as Handler });
+  for (const payload of pending.early) {
+    try {
+      (handler as Handler)({ event, id, payload });
+    } catch (e) {
+      console.error(`listener of ${event} failed`, e);
+    }
+  }
   return () => {
     if (!listeners.delete(id)) return;
     invoke('plugin:event|unlisten', { event, id }).catch(() => {});
