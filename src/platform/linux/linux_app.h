@@ -87,6 +87,7 @@ class LinuxApp final : public App {
   Result<void> open_url(std::string_view url) override;
   void on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) override;
   void when_listened(std::string event, std::function<void()> fn) override;
+  void keep_last_event(std::string event) override;
   std::vector<std::string> startup_args() const override;
   Result<void> build_tray(TrayOptions options) override;
   std::optional<RgbaImage> default_window_icon() const override;
@@ -114,6 +115,7 @@ class LinuxApp final : public App {
 
  private:
   void deliver(const std::string& event, const std::string& payload_json);
+  void deliver_to(LinuxWindow& w, const std::string& event, const std::string& payload_json);
 
   const AppContext& ctx_;
   Hooks hooks_;
@@ -130,6 +132,11 @@ class LinuxApp final : public App {
   std::map<int, Listener> listeners_;
   int next_listener_id_ = 1;
   std::vector<std::pair<std::string, std::function<void()>>> waiting_for_listener_;
+  struct KeptEvent {
+    std::optional<std::string> payload_json;  // the last one emitted
+    uint64_t emissions = 0;
+  };
+  std::map<std::string, KeptEvent> kept_events_;
   std::string test_eval_socket_;
   bool ready_announced_ = false;
 
