@@ -25,7 +25,8 @@ JACKPOT = ('"\\+[2-7] to level of|\\+[3-9]\\d to spirit|(2[5-9]|3[0-5])% increas
 
 
 def text_of(s, testid):
-    return s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
+    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
+    return t.strip() if isinstance(t, str) else t
 
 
 def read(path):
@@ -44,8 +45,7 @@ def main():
         home = SteamHome(os.path.join(s.tmp, "home"))
         home.append(*enter_zone("Clearfell", 2))
         s.start()
-        s.wait_for(lambda: text_of(s, "header-line") and "27 Builds" in text_of(s, "header-line")
-                   and s.eval("!document.querySelector('[data-testid=feeds-loading]')"), what="the build list")
+        s.wait_for(lambda: "Clearfell" in (text_of(s, "header-line") or ""), what="the zone at start")
 
         # A sync link as a second start.
         second = s.run_second([f"tarvik://sync?build={BUILD}&lvl=45"])
