@@ -1,0 +1,2 @@
+// The shop's state.
+export class ShopState {}
