@@ -71,8 +71,8 @@ export class PageState {
     this.copilot = new CopilotState(this.build);
     this.campaign = new CampaignState();
     this.sweep = new SweepState();
-    this.trade = new TradeState();
-    this.shop = new ShopState();
+    this.trade = new TradeState(deps, { feeds: this.feeds, cooldown: this.cooldown, appraisal: this.appraisal });
+    this.shop = new ShopState(deps, { feeds: this.feeds, build: this.build, cooldown: this.cooldown }, life);
   }
 
   /** The line under the header's title. */
@@ -181,21 +181,29 @@ export class PageState {
   // ---- Flows that cross concerns ----
 
   /** A new item is about to be shown (hotkey, paste or example): the item's trade settings reset. */
-  onNewAppraisal(_item: ParsedItem): void {}
+  onNewAppraisal(item: ParsedItem): void {
+    this.trade.resetForNewAppraisal(item);
+  }
 
   /** A history entry was reopened: the trade settings that reopening resets. */
-  onReopenedEntry(_item: ParsedItem | null): void {}
+  onReopenedEntry(item: ParsedItem | null): void {
+    this.trade.resetForReopenedEntry(item);
+  }
 
   /** The automatic-query rule for a new appraisal. */
-  wantsAutoQuery(_appraisal: Appraisal, _rows: readonly TradeStatFilter[]): boolean {
-    return false;
+  wantsAutoQuery(appraisal: Appraisal, rows: readonly TradeStatFilter[]): boolean {
+    return this.trade.wantsAutoQuery(appraisal, rows);
   }
 
   /** Runs the shown appraisal's Trade2 comparison. */
-  queryAppraisalTrade(_query?: Trade2Query): void {}
+  queryAppraisalTrade(query?: Trade2Query): Promise<void> {
+    return this.trade.queryAppraisalTrade(query);
+  }
 
-  /** The countdown ended with a comparison query waiting for the entry `entryId`. */
-  runPendingQuery(_query: Trade2Query, _entryId: string | null): void {}
+  /** The countdown ended with a comparison query waiting: it runs while its entry is still shown. */
+  runPendingQuery(query: Trade2Query, entryId: string | null): void {
+    if (entryId === null || entryId === this.appraisal.shownEntryId) void this.trade.queryAppraisalTrade(query);
+  }
 
   /** A good feed reply: build detection, the chosen build kept known, a shown appraisal's rows. */
   onFeedsReply(taken: TakenFeeds): void {
