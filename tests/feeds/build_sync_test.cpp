@@ -90,10 +90,11 @@ TEST_F(Sync, ReadOnlyFilterIsKeptAndTheCallRejected) {
   fs::permissions(filter, fs::perms::owner_read);
   auto r = sync("druid", "frost-wolf", 60);
   ASSERT_FALSE(r);
-  const fs::path temp = game() / "Tarvik-druid-frost-wolf.tarvik.tmp";
-  EXPECT_EQ(r.error(), "Failed to move " + temp.string() + " -> " + filter.string() + ": Permission denied");
+  EXPECT_TRUE(r.error().starts_with("Failed to move " + (game() / "Tarvik-druid-frost-wolf.").string())) << r.error();
+  EXPECT_TRUE(r.error().ends_with(".tarvik.tmp -> " + filter.string() + ": Permission denied")) << r.error();
   EXPECT_EQ(read_file(filter), "old");
-  EXPECT_EQ(read_file(temp), "new");
+  for (const auto& e : fs::directory_iterator(game()))
+    EXPECT_FALSE(e.path().string().ends_with(".tarvik.tmp")) << "the temporary is removed: " << e.path();
   EXPECT_EQ(site_.requests().size(), 1u);
 }
 
