@@ -103,9 +103,14 @@ TEST_F(Sync, PathSeparatorsAreRefusedBeforeAnyRequest) {
     const char* cls;
     const char* slug;
     const char* named;
-  } cases[] = {{"druid/..", "x", "classSlug"}, {"druid", "..\\..\\x", "slug"}, {"a", "b/c", "slug"}};
+    std::optional<std::string> model;
+  } cases[] = {{"druid/..", "x", "classSlug"},
+               {"druid", "..\\..\\x", "slug"},
+               {"a", "b/c", "slug"},
+               {"druid", "frost-wolf", "modelSlug", "../../../../outside"},
+               {"druid", "frost-wolf", "modelSlug", "a\\b"}};
   for (const auto& c : cases) {
-    auto r = sync(c.cls, c.slug, 60);
+    auto r = sync(c.cls, c.slug, 60, c.model);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().rfind(std::string("Refused ") + c.named + " ", 0), 0u) << r.error();
   }
@@ -113,6 +118,17 @@ TEST_F(Sync, PathSeparatorsAreRefusedBeforeAnyRequest) {
   ASSERT_FALSE(nul);
   EXPECT_TRUE(site_.requests().empty());
   EXPECT_FALSE(fs::exists(dir_ / "Documents"));
+}
+
+TEST_F(Sync, EveryPartOfAnAddressIsEncoded) {
+  // The site sees the names whole (it decodes the path): nothing is cut off as a query or a fragment.
+  site_.set("/poe2/data/filters/Tarvik-dru id-a?b#c.filter", 200, "filter");
+  site_.set("/poe2/data/poe2-builds/dru id-a?b#c/m%x?-lv60.build", 200, "planner");
+  auto r = sync("dru id", "a?b#c", 60, std::string("m%x?"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(read_file(game() / "Tarvik-dru id-a?b#c.filter"), "filter");
+  ASSERT_TRUE(r->build_path);
+  EXPECT_EQ(read_file(game() / "BuildPlanner" / "tarvik-a?b#c-lv60.build"), "planner");
 }
 
 }  // namespace
