@@ -18,10 +18,19 @@ std::string_view first_word(std::string_view s) {
   return s.substr(0, end);
 }
 
+// "Act 3": the world panel, open just before travelling.
+bool is_act_panel(std::string_view lower) {
+  if (!lower.starts_with("act ")) return false;
+  const std::string_view number = lower.substr(4);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Scenes that are no zone: the login and character-select screens and the world and atlas panels.
 bool is_scene_without_zone(std::string_view name) {
   if (name.empty() || name == "(null)") return true;
   const std::string lower = text::ascii_lower(name);
-  return lower == "login" || lower == "character select";
+  return lower == "login" || lower == "character select" || lower == "(unknown)" || lower == "atlas" ||
+         is_act_panel(lower);
 }
 
 // The line's zone, updating `area_level` first.

@@ -21,6 +21,13 @@ TEST(ParseClientLogChunk, LineRules) {
       {line("[SCENE] Set Source [CHARACTER SELECT]"), std::nullopt},
       {line("[SCENE] Set Source [(null)]"), std::nullopt},
       {line("[SCENE] Set Source [(NULL)]"), "(NULL)"},
+      {line("[SCENE] Set Source [(unknown)]"), std::nullopt},
+      {line("[SCENE] Set Source [Act 3]"), std::nullopt},
+      {line("[SCENE] Set Source [Act 10]"), std::nullopt},
+      {line("[SCENE] Set Source [Atlas]"), std::nullopt},
+      {line("[SCENE] Set Source [Act 3 Town]"), "Act 3 Town"},
+      {line("[SCENE] Set Source [Actonian Halls]"), "Actonian Halls"},
+      {line("[SCENE] Set Source [Atlas of Worlds]"), "Atlas of Worlds"},
       {line("[SCENE] Set Source []"), std::nullopt},
       {line("[SCENE] Set Source [Clearfell : You have entered Ogham."), std::nullopt},
       {line(": You have entered Clearfell..."), "Clearfell"},
@@ -67,6 +74,14 @@ TEST(ParseClientLogChunk, LastZoneWinsWithTheLevelOfItsLine) {
 
   std::optional<uint32_t> none;
   EXPECT_EQ(parse_client_log_chunk(line("[SCENE] Set Source [Clearfell]"), none), (ZoneFound{"Clearfell", std::nullopt}));
+}
+
+TEST(ParseClientLogChunk, PanelAndLoginScenesKeepTheZoneBefore) {
+  std::optional<uint32_t> level;
+  const std::string text = line("Generating level 12 area \"G1_5\"") + "\n" + line("[SCENE] Set Source [Ogham Farmlands]") +
+                           "\n" + line("[SCENE] Set Source [Act 1]") + "\n" + line("[SCENE] Set Source [Atlas]") + "\n" +
+                           line("[SCENE] Set Source [(unknown)]") + "\n";
+  EXPECT_EQ(parse_client_log_chunk(text, level), (ZoneFound{"Ogham Farmlands", 12}));
 }
 
 TEST(ParseClientLogChunk, CrLfAndLfGiveTheSameZones) {
