@@ -41,7 +41,7 @@ std::string random_token() {
 int write_new(const fs::path& target, std::string_view bytes, fs::path& temp, bool& created) {
   int fd = -1;
   for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
-    temp = atomic_temp_path(target);
+    temp = unique_atomic_temp_path(target);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return errno;
   }
@@ -84,6 +84,12 @@ void remove_stale_temps(const fs::path& target) {
 }  // namespace
 
 fs::path atomic_temp_path(const fs::path& target) {
+  fs::path temp = target;
+  temp.replace_extension("tarvik.tmp");
+  return temp;
+}
+
+fs::path unique_atomic_temp_path(const fs::path& target) {
   fs::path temp = target;
   temp.replace_filename(target.stem().string() + "." + random_token() + std::string(kTempSuffix));
   return temp;

@@ -13,12 +13,16 @@ namespace tarvik {
 // well under a second.
 inline constexpr std::chrono::minutes kStaleTempAge{10};
 
-// A new temporary name for `target`, unique to this write: "{stem}.{16 hex digits}.tarvik.tmp" in the
-// target's folder, so Tarvik-druid-frost-wolf.filter is written as Tarvik-druid-frost-wolf.3f...c1.tarvik.tmp.
+// The fixed temporary of `target`: its extension replaced by "tarvik.tmp" (added when it has none). For a
+// writer that is the only one of its target; `write_file_atomic` uses a unique name instead.
 std::filesystem::path atomic_temp_path(const std::filesystem::path& target);
 
-// True when `file_name` is a temporary of `target` as this program names them: the unique form above, or
-// "{stem}.tarvik.tmp", the one fixed name earlier versions used.
+// A new temporary name for `target`, unique to one write: "{stem}.{16 hex digits}.tarvik.tmp" in the
+// target's folder, so Tarvik-druid-frost-wolf.filter is written as Tarvik-druid-frost-wolf.3f...c1.tarvik.tmp.
+std::filesystem::path unique_atomic_temp_path(const std::filesystem::path& target);
+
+// True when `file_name` is a temporary of `target` as this program names them: the unique form or the
+// fixed one.
 bool is_atomic_temp_of(const std::filesystem::path& target, const std::filesystem::path& file_name);
 
 // Creates the target's folders, writes `bytes` to a temporary of its own and moves it over the target;

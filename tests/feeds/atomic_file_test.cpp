@@ -27,11 +27,21 @@ std::vector<fs::path> temporaries(const fs::path& dir) {
   return out;
 }
 
+TEST(AtomicTempPath, FixedNameReplacesOrAddsTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/g/Tarvik-druid-frost-wolf.filter", "/g/Tarvik-druid-frost-wolf.tarvik.tmp"},
+      {"/c/economy-live.json", "/c/economy-live.tarvik.tmp"},
+      {"/c/noext", "/c/noext.tarvik.tmp"},
+      {"/c/tarvik-a.b-lv60.build", "/c/tarvik-a.b-lv60.tarvik.tmp"},
+  };
+  for (const auto& [target, temp] : cases) EXPECT_EQ(atomic_temp_path(target), fs::path(temp)) << target;
+}
+
 TEST(AtomicTempPath, UniqueNameBesideTheTargetThatTheWriterRecognises) {
   const fs::path targets[] = {"/g/Tarvik-druid-frost-wolf.filter", "/c/economy-live.json", "/c/noext",
                               "/c/tarvik-a.b-lv60.build"};
   for (const fs::path& target : targets) {
-    const fs::path a = atomic_temp_path(target), b = atomic_temp_path(target);
+    const fs::path a = unique_atomic_temp_path(target), b = unique_atomic_temp_path(target);
     EXPECT_NE(a, b) << target;
     EXPECT_EQ(a.parent_path(), target.parent_path());
     EXPECT_TRUE(a.filename().string().starts_with(target.stem().string() + ".")) << a;
@@ -40,7 +50,7 @@ TEST(AtomicTempPath, UniqueNameBesideTheTargetThatTheWriterRecognises) {
   }
   const fs::path target = "/c/economy-live.json";
   const std::pair<const char*, bool> names[] = {
-      {"economy-live.tarvik.tmp", true},  // the fixed name of earlier versions
+      {"economy-live.tarvik.tmp", true},  // the fixed name
       {"economy-live.0123456789abcdef.tarvik.tmp", true},
       {"economy-live.0123456789ABCDEF.tarvik.tmp", false},
       {"economy-live.0123456789abcde.tarvik.tmp", false},
