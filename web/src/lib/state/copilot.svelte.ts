@@ -8,6 +8,7 @@ import { isStageLevel } from './settings';
 export class CopilotState {
   /** Text of the last build detection. */
   detectMessage = $state('');
+  pickerOpen = $state(false);
 
   #build: BuildState;
 
