@@ -1,7 +1,7 @@
 // Every coloured box, chip and badge of the page takes its classes from one tone table.
 import type { GradeTone } from './item/types';
 
-export type Tone = 'bright' | 'green' | 'gold' | 'red' | 'neutral' | 'muted' | 'blue' | 'purple' | 'amber';
+export type Tone = 'best' | 'good' | 'gold' | 'bad' | 'neutral' | 'muted' | 'blue' | 'purple' | 'amber';
 
 interface ToneClasses {
   /** A panel: border, tinted background, text. */
@@ -15,13 +15,13 @@ interface ToneClasses {
 }
 
 export const TONES: Record<Tone, ToneClasses> = {
-  bright: {
+  best: {
     box: 'border-emerald-300/70 bg-emerald-500/15 text-emerald-50',
     chip: 'border-emerald-300/70 bg-emerald-400/25 text-emerald-50',
     text: 'text-emerald-200',
     edge: 'border-emerald-300/80',
   },
-  green: {
+  good: {
     box: 'border-emerald-400/45 bg-emerald-500/10 text-emerald-100',
     chip: 'border-emerald-400/45 bg-emerald-500/15 text-emerald-200',
     text: 'text-emerald-300',
@@ -33,7 +33,7 @@ export const TONES: Record<Tone, ToneClasses> = {
     text: 'text-gold-300',
     edge: 'border-gold-400/60',
   },
-  red: {
+  bad: {
     box: 'border-rose-500/45 bg-rose-950/50 text-rose-100',
     chip: 'border-rose-400/45 bg-rose-500/15 text-rose-200',
     text: 'text-rose-300',
@@ -73,9 +73,9 @@ export const TONES: Record<Tone, ToneClasses> = {
 
 /** A grade's tone as a colour: green for jackpot and strong, gold for mid, red otherwise. */
 export function gradeTone(tone: GradeTone | null | undefined): Tone {
-  if (tone === 'jackpot' || tone === 'strong') return 'green';
+  if (tone === 'jackpot' || tone === 'strong') return 'good';
   if (tone === 'mid') return 'gold';
-  return 'red';
+  return 'bad';
 }
 
 /** Text colours of item names by their style (see appraisal/card.ts). */

@@ -40,12 +40,12 @@ describe('head chips', () => {
 
 describe('colour steps', () => {
   it.each([
-    [100, 'bright', 'green'],
-    [95, 'bright', 'green'],
-    [94, 'green', 'green'],
-    [80, 'green', 'green'],
-    [79, 'green', 'gold'],
-    [75, 'green', 'gold'],
+    [100, 'best', 'good'],
+    [95, 'best', 'good'],
+    [94, 'good', 'good'],
+    [80, 'good', 'good'],
+    [79, 'good', 'gold'],
+    [75, 'good', 'gold'],
     [74, 'gold', 'gold'],
     [45, 'gold', 'gold'],
     [44, 'neutral', 'muted'],
@@ -55,8 +55,8 @@ describe('colour steps', () => {
   });
 
   it('score tones of the active-build line and the rankings', () => {
-    expect([65, 64, 46, 45].map(activeFitTone)).toEqual(['green', 'gold', 'gold', 'muted']);
-    expect([70, 69, 46, 45].map(rankingTone)).toEqual(['green', 'gold', 'gold', 'neutral']);
+    expect([65, 64, 46, 45].map(activeFitTone)).toEqual(['good', 'gold', 'gold', 'muted']);
+    expect([70, 69, 46, 45].map(rankingTone)).toEqual(['good', 'gold', 'gold', 'neutral']);
   });
 
   it.each([

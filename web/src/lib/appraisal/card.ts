@@ -38,7 +38,7 @@ export function headChips(item: ParsedItem, isWaystone: boolean, hasBaseAdvice: 
   if (roll !== null) chips.push({ text: roll, tone: rollChipTone(item.rollQualityPct ?? 0), testId: 'chip-roll' });
   const open = isWaystone ? null : openAffixText(item);
   if (open !== null) chips.push({ text: open, tone: 'blue', testId: 'chip-open' });
-  if (item.corrupted) chips.push({ text: 'Corrupted', tone: 'red', testId: 'chip-corrupted' });
+  if (item.corrupted) chips.push({ text: 'Corrupted', tone: 'bad', testId: 'chip-corrupted' });
   const sockets = socketText(item.socketCount);
   if (sockets !== null) chips.push({ text: sockets, tone: 'neutral', testId: 'chip-sockets' });
   if (item.itemLevel !== null) chips.push({ text: `ilvl ${item.itemLevel}`, tone: 'muted', testId: 'chip-ilvl' });
@@ -66,12 +66,12 @@ export function titleStyle(rarity: string, hasEconomyMatch: boolean): 'unique' |
 
 /** The active-build line's score: green from 65, gold from 46, muted below. */
 export function activeFitTone(score: number): Tone {
-  return score >= 65 ? 'green' : score >= 46 ? 'gold' : 'muted';
+  return score >= 65 ? 'good' : score >= 46 ? 'gold' : 'muted';
 }
 
 /** A build ranking's score badge: green from 70, gold from 46, neutral below. */
 export function rankingTone(score: number): Tone {
-  return score >= 70 ? 'green' : score >= 46 ? 'gold' : 'neutral';
+  return score >= 70 ? 'good' : score >= 46 ? 'gold' : 'neutral';
 }
 
 /** The note on the right of the unique rolls section. */

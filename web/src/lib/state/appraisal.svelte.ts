@@ -114,6 +114,11 @@ export class AppraisalState {
     return match?.kind === 'Unique' ? findUniqueBuilds(match.name, this.#s.feeds.builds) : [];
   });
 
+  /** The id of the shown history entry, or null when none is shown. */
+  get shownEntryId(): string | null {
+    return this.history[this.historyIndex]?.id ?? null;
+  }
+
   readonly hasOlderEntry = $derived(this.historyIndex >= 0 && this.historyIndex < this.history.length - 1);
   readonly hasNewerEntry = $derived(this.historyIndex > 0);
 

@@ -18,9 +18,9 @@ const siteReply = {
   detected_build: null,
 };
 
-/** A started page holding the sample documents. */
+/** A started page holding the sample documents; no comparison starts by itself. */
 async function page(init: Record<string, string> = {}) {
-  const h = harness(init);
+  const h = harness({ [K.autoTradeMode]: 'manual', ...init });
   h.feeds.reply = siteReply;
   h.page.start();
   await vi.runAllTimersAsync();

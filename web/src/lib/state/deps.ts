@@ -23,6 +23,7 @@ export interface PageDeps {
   openUrl: (url: string) => Promise<unknown>;
   startDragging: () => Promise<unknown>;
   readClipboard: () => Promise<unknown>;
+  writeClipboard: (text: string) => Promise<unknown>;
   updater: Pick<typeof bridge.updater, 'check' | 'downloadAndInstall'>;
   relaunch: () => Promise<unknown>;
   store: StoreSource;
@@ -44,6 +45,7 @@ export function browserDeps(overrides: Partial<PageDeps> = {}): PageDeps {
     openUrl: bridge.openUrl,
     startDragging: bridge.appWindow.startDragging,
     readClipboard: bridge.clipboard.readText,
+    writeClipboard: bridge.clipboard.writeText,
     updater: bridge.updater,
     relaunch: bridge.relaunch,
     store: browserStore,
