@@ -256,7 +256,8 @@ class Session:
         msg = json.dumps({"cmd": cmd, "args": args if args is not None else {}})
         return self.eval(
             f"window.webkit.messageHandlers.tarvik.postMessage({msg}).then("
-            "r => ({ok: typeof r === 'string' ? JSON.parse(r) : r}),"
+            "r => ({ok: typeof r === 'string' ? JSON.parse(r)"
+            " : r instanceof ArrayBuffer ? JSON.parse(new TextDecoder().decode(r)) : r}),"
             "e => ({err: String(e && e.message !== undefined ? e.message : e)}))")
 
     def wait_for(self, predicate, timeout=20.0, interval=0.1, what="the condition"):

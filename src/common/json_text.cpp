@@ -1,0 +1,85 @@
+#include "common/json_text.h"
+
+#include <simdjson.h>
+
+#include "common/json.h"
+
+namespace tarvik::json_text {
+static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+
+std::string deep_message() {
+  return "the document is nested deeper than " + std::to_string(kMaxDepth) + " levels";
+}
+
+// The reader's description of an error, without the library's bracketed tag.
+std::string reader_message(const std::exception& e) {
+  std::string_view what = e.what();
+  if (what.starts_with("[json.exception.")) {
+    const auto close = what.find("] ");
+    if (close != std::string_view::npos) what.remove_prefix(close + 2);
+  }
+  return std::string(what);
+}
+
+// Reads the whole text without building anything: stops at the first syntax error (keeping the reader's
+// message) or once nesting passes kMaxDepth.
+class Scanner final : public nlohmann::json_sax<json> {
+ public:
+  std::string error;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = reader_message(e);
+    return false;
+  }
+
+ private:
+  bool enter() {
+    if (++depth_ <= kMaxDepth) return true;
+    error = deep_message();
+    return false;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  size_t depth_ = 0;
+};
+
+}  // namespace
+
+Result<void> check(const std::string& text) {
+  simdjson::dom::parser parser;
+  // The reader counts a scalar inside the innermost container as one more level.
+  if (parser.allocate(text.size(), kMaxDepth + 1) != simdjson::SUCCESS) return make_error("out of memory");
+  const bool padded = text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
+  const auto error = parser.parse(text.data(), text.size(), /*realloc_if_needed=*/!padded).error();
+  if (error == simdjson::SUCCESS) return {};
+  if (error == simdjson::DEPTH_ERROR) return make_error(deep_message());
+  return make_error(simdjson::error_message(error));
+}
+
+Result<std::string> canonical(std::string_view text) {
+  Scanner scan;
+  if (!json::sax_parse(text, &scan)) return make_error(scan.error);
+  try {
+    return json::parse(text).dump(-1, ' ', /*ensure_ascii=*/true);
+  } catch (const json::exception& e) {
+    return make_error(reader_message(e));
+  }
+}
+
+}  // namespace tarvik::json_text
