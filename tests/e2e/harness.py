@@ -114,7 +114,6 @@ class Session:
         env["NO_AT_BRIDGE"] = "1"
         env["GDK_BACKEND"] = "x11"
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        env["WEBKIT_DISABLE_COMPOSITING_MODE"] = env.get("WEBKIT_DISABLE_COMPOSITING_MODE", "1")
         env.update(self.extra_env)
         return env
 
@@ -256,8 +255,7 @@ class Session:
         msg = json.dumps({"cmd": cmd, "args": args if args is not None else {}})
         return self.eval(
             f"window.webkit.messageHandlers.tarvik.postMessage({msg}).then("
-            "r => ({ok: typeof r === 'string' ? JSON.parse(r)"
-            " : r instanceof ArrayBuffer ? JSON.parse(new TextDecoder().decode(r)) : r}),"
+            "r => ({ok: typeof r === 'string' ? JSON.parse(r) : r}),"
             "e => ({err: String(e && e.message !== undefined ? e.message : e)}))")
 
     def wait_for(self, predicate, timeout=20.0, interval=0.1, what="the condition"):

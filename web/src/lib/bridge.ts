@@ -30,22 +30,14 @@ declare global {
 
 const listeners = new Map<number, { event: string; handler: Handler }>();
 
-let utf8: TextDecoder | undefined;
-
-/** A native reply: its JSON text as a string, or as the text's UTF-8 bytes (large replies). */
-export function decodeReply(reply: unknown): unknown {
-  if (typeof reply === 'string') return JSON.parse(reply);
-  if (reply instanceof ArrayBuffer) return JSON.parse((utf8 ??= new TextDecoder()).decode(reply));
-  return reply;
-}
-
 function nativeTransport(): Transport | undefined {
   const handler = typeof window !== 'undefined' ? window.webkit?.messageHandlers?.tarvik : undefined;
   if (!handler) return undefined;
   return {
     async call(cmd, args) {
       // The native side answers with the reply as JSON text, or rejects with the failure text.
-      return decodeReply(await handler.postMessage({ cmd, args }));
+      const reply = await handler.postMessage({ cmd, args });
+      return typeof reply === 'string' ? JSON.parse(reply) : reply;
     },
   };
 }
