@@ -44,7 +44,9 @@ def check_site(site):
     emotion_slugs = {e["slug"] for e in anoints["emotions"]}
     anoint_names = {a["name"].lower() for a in anoints["anoints"]}
     for e in anoints["emotions"]:
-        if e["name"].lower() not in economy["emotions_by_name"]:
+        # The page also prices a "Liquid" name under its "Distilled" form.
+        name = e["name"].lower()
+        if name not in economy["emotions_by_name"] and name.replace("liquid ", "distilled ", 1) not in economy["emotions_by_name"]:
             problems.append("emotion %s has no price" % e["name"])
     for a in anoints["anoints"]:
         if len(a["emotions"]) != 3 or not set(a["emotions"]) <= emotion_slugs:

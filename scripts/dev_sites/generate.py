@@ -18,7 +18,7 @@ import unicodedata
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content.anoints import ANOINTS, EMOTIONS, UNRECOMMENDED_WITHOUT_LIST  # noqa: E402
+from content.anoints import ANOINTS, EMOTIONS, LIQUID_NAMED, UNRECOMMENDED_WITHOUT_LIST  # noqa: E402
 from content.builds import BUILDS, CLASS_NAMES, WAYSTONE_MODS  # noqa: E402
 from content.filters import loot_filter  # noqa: E402
 from content.items import CHANCE_MIN_EX, CURRENCIES, UNIQUES, WAYSTONE_PRICES  # noqa: E402
@@ -140,7 +140,10 @@ def build_presets(unique_slots):
 
 
 def anoints_document():
-    emotions = [{"slug": slug, "name": name, "short": name.split(" ")[-1]} for slug, name, _p in EMOTIONS]
+    emotions = []
+    for slug, name, _price in EMOTIONS:
+        shown = name.replace("Distilled ", "Liquid ", 1) if slug in LIQUID_NAMED else name
+        emotions.append({"slug": slug, "name": shown, "short": name.split(" ")[-1]})
     anoints = []
     for name, stats, recipe in ANOINTS:
         entry = {"name": name, "stats": stats, "emotions": recipe}

@@ -30,6 +30,8 @@ Result<void> setup_app(platform::App& app) {
 
   app.on_open_url(on_deep_link_shim);
 
+  // The watcher's first report can come before the page listens; the page gets the last zone when it does.
+  app.keep_last_event("zone-changed");
   // The application handle lives as long as the process.
   platform::App* handle = &app;
   rt::spawn(client_log::watch_zone_changes(

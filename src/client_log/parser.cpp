@@ -18,10 +18,19 @@ std::string_view first_word(std::string_view s) {
   return s.substr(0, end);
 }
 
+// "Act 3": the world panel, open just before travelling.
+bool is_act_panel(std::string_view lower) {
+  if (!lower.starts_with("act ")) return false;
+  const std::string_view number = lower.substr(4);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Scenes that are no zone: the login and character-select screens and the world and atlas panels.
 bool is_scene_without_zone(std::string_view name) {
   if (name.empty() || name == "(null)") return true;
   const std::string lower = text::ascii_lower(name);
-  return lower == "login" || lower == "character select";
+  return lower == "login" || lower == "character select" || lower == "(unknown)" || lower == "atlas" ||
+         is_act_panel(lower);
 }
 
 // The line's zone, updating `area_level` first.
@@ -49,18 +58,22 @@ std::optional<std::string_view> zone_of_line(std::string_view line, std::optiona
 
 }  // namespace
 
+size_t complete_lines_length(std::string_view bytes) {
+  const size_t last = bytes.find_last_of("\r\n");
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
 std::optional<ZoneFound> parse_client_log_chunk(std::string_view text, std::optional<uint32_t>& area_level) {
   std::optional<ZoneFound> found;
   while (true) {
-    const auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = text::trim(line);
+    const auto end = text.find_first_of("\r\n");
+    const std::string_view line = text::trim(text.substr(0, end));
     if (!line.empty()) {
       if (const auto zone = zone_of_line(line, area_level)) found = ZoneFound{std::string(*zone), area_level};
     }
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
+    if (end == std::string_view::npos) break;
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
   return found;
 }

@@ -23,42 +23,6 @@ std::string reader_message(const std::exception& e) {
   return std::string(what);
 }
 
-// Reads the whole text without building anything: stops at the first syntax error (keeping the reader's
-// message) or once nesting passes kMaxDepth.
-class Scanner final : public nlohmann::json_sax<json> {
- public:
-  std::string error;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return enter(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return leave(); }
-  bool start_array(std::size_t) override { return enter(); }
-  bool end_array() override { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    error = reader_message(e);
-    return false;
-  }
-
- private:
-  bool enter() {
-    if (++depth_ <= kMaxDepth) return true;
-    error = deep_message();
-    return false;
-  }
-  bool leave() {
-    --depth_;
-    return true;
-  }
-  size_t depth_ = 0;
-};
-
 }  // namespace
 
 Result<void> check(const std::string& text) {
@@ -73,8 +37,7 @@ Result<void> check(const std::string& text) {
 }
 
 Result<std::string> canonical(std::string_view text) {
-  Scanner scan;
-  if (!json::sax_parse(text, &scan)) return make_error(scan.error);
+  if (!json_text_depth_within(text, kMaxDepth)) return make_error(deep_message());
   try {
     return json::parse(text).dump(-1, ' ', /*ensure_ascii=*/true);
   } catch (const json::exception& e) {

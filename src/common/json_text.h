@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "common/json.h"
 #include "common/result.h"
 
 namespace tarvik::json_text {
 
 // Deeper nesting is refused: no document needs it, and recursive readers would run out of stack.
-inline constexpr size_t kMaxDepth = 256;
+inline constexpr size_t kMaxDepth = kMaxJsonDepth;
 
 // Bytes past a text's end that `check` reads; a text whose capacity leaves this room is not copied.
 inline constexpr size_t kPadding = 64;

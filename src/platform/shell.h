@@ -135,6 +135,11 @@ class App {
   // Runs `fn` on the main thread once the page has a listener of `event` (at once when it has one now).
   virtual void when_listened(std::string event, std::function<void()> fn) = 0;
 
+  // From now on the last payload emitted for `event` is kept, and a page that starts listening for
+  // `event` gets it once, right after its first listener is in place (again after a reload). Later
+  // emissions reach the listeners as they happen; none reaches a page twice. Thread-safe.
+  virtual void keep_last_event(std::string event) = 0;
+
   // The command-line arguments this process was started with (without the program name).
   virtual std::vector<std::string> startup_args() const = 0;
 

@@ -54,6 +54,7 @@ class FakeApp : public platform::App {
   std::optional<std::string> tray_error;
   std::optional<platform::RgbaImage> window_icon;
   int open_url_subscriptions = 0;
+  std::vector<std::string> kept_events;
 
   platform::Window* window_of_webview(std::string_view label) override {
     if (!has_window) return nullptr;
@@ -87,6 +88,7 @@ class FakeApp : public platform::App {
   Result<void> open_url(std::string_view) override { return {}; }
   void on_open_url(std::function<void(App&, const std::vector<std::string>&)>) override { ++open_url_subscriptions; }
   void when_listened(std::string, std::function<void()> fn) override { fn(); }
+  void keep_last_event(std::string event) override { kept_events.push_back(std::move(event)); }
   std::vector<std::string> startup_args() const override { return {}; }
   Result<void> build_tray(platform::TrayOptions options) override {
     if (tray_error) return make_error(*tray_error);

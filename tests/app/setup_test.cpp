@@ -17,6 +17,7 @@ TEST(SetupApp, RegistersTheThreeHotkeysInOrderEvenWhenOneIsTaken) {
   EXPECT_EQ(fake.registered[1].id(), 0x10018u);
   EXPECT_EQ(fake.registered[2].id(), 0x2080017u);
   EXPECT_EQ(fake.open_url_subscriptions, 1);
+  EXPECT_EQ(fake.kept_events, std::vector<std::string>{"zone-changed"});
 }
 
 TEST(SetupApp, BuildsTheTrayMenuTooltipAndImage) {

@@ -50,5 +50,9 @@ ANOINTS = [
     ("Chillproof", ["Immune to Freeze", "+20% to Cold Resistance"], ["guilt", "fear", "isolation"]),
 ]
 
+# Emotions the anoints document still names by their older "Liquid" names; the economy prices them,
+# and the game writes them, as "Distilled ...".
+LIQUID_NAMED = {"isolation", "suffering"}
+
 # Anoints that no build recommends carry no list at all (the page reads a missing list as empty).
 UNRECOMMENDED_WITHOUT_LIST = {"Chillproof", "Eternal Youth"}

@@ -239,7 +239,7 @@ unsigned long LinuxWindow::native_id() const {
 // ---- application ----
 
 LinuxApp::LinuxApp(const AppContext& ctx, Hooks hooks, std::vector<std::string> argv)
-    : ctx_(ctx), hooks_(std::move(hooks)), argv_(std::move(argv)) {}
+    : ctx_(ctx), hooks_(std::move(hooks)), argv_(std::move(argv)), executable_(own_executable_path()) {}
 
 WebKitWebContext* LinuxApp::web_context() {
   if (web_context_) return web_context_;
@@ -342,9 +342,23 @@ void LinuxApp::on_page_load(const std::string& webview_label, WebKitLoadEvent ev
 Result<int> LinuxApp::add_listener(const std::string& event, const std::string& webview_label) {
   if (!valid_event_name(event))
     return make_error("Event name `" + event + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
+  bool first_of_page = true;
+  for (const auto& [id, l] : listeners_)
+    if (l.event == event && l.webview_label == webview_label) first_of_page = false;
   const int id = next_listener_id_++;
   listeners_[id] = Listener{event, webview_label};
   std::vector<std::function<void()>> due;
+  if (auto kept = kept_events_.find(event); first_of_page && kept != kept_events_.end() && kept->second.payload_json) {
+    // A later emission before this runs has reached the new listener already and replaces the kept one.
+    due.push_back([this, event, webview_label, payload = *kept->second.payload_json,
+                   emissions = kept->second.emissions] {
+      auto k = kept_events_.find(event);
+      auto* w = window_by_label(webview_label);
+      if (k == kept_events_.end() || k->second.emissions != emissions || !w) return;
+      for (const auto& [id, l] : listeners_)
+        if (l.event == event && l.webview_label == webview_label) return deliver_to(*w, event, payload);
+    });
+  }
   for (auto it = waiting_for_listener_.begin(); it != waiting_for_listener_.end();) {
     if (it->first == event) {
       due.push_back(std::move(it->second));
@@ -361,17 +375,28 @@ Result<int> LinuxApp::add_listener(const std::string& event, const std::string& 
 void LinuxApp::remove_listener(int id) { listeners_.erase(id); }
 
 void LinuxApp::deliver(const std::string& event, const std::string& payload_json) {
-  const std::string name = json(event).dump();
-  const std::string script = "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
+  if (auto kept = kept_events_.find(event); kept != kept_events_.end()) {
+    kept->second.payload_json = payload_json;
+    ++kept->second.emissions;
+  }
   for (auto& w : windows_) {
-    if (!w->webview()) continue;
     bool listened = false;
     for (const auto& [id, l] : listeners_)
       if (l.event == event && l.webview_label == w->label()) listened = true;
-    if (!listened) continue;
-    webkit_web_view_evaluate_javascript(w->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    if (listened) deliver_to(*w, event, payload_json);
   }
+}
+
+void LinuxApp::deliver_to(LinuxWindow& w, const std::string& event, const std::string& payload_json) {
+  if (!w.webview()) return;
+  const std::string name = json(event).dump();
+  const std::string script = "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
+  webkit_web_view_evaluate_javascript(w.webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+#ifdef TARVIK_TEST_HOOKS
+  std::fputs(("TARVIK_EVENT " + event + " " + payload_json + "\n").c_str(), stdout);
+  std::fflush(stdout);
+#endif
 }
 
 Result<void> LinuxApp::emit(std::string_view event, const ordered_json& payload) {
@@ -455,6 +480,12 @@ void LinuxApp::when_listened(std::string event, std::function<void()> fn) {
   else post_to_main(std::move(work));
 }
 
+void LinuxApp::keep_last_event(std::string event) {
+  auto work = [this, event = std::move(event)] { kept_events_.try_emplace(event); };
+  if (on_main_thread()) work();
+  else post_to_main(std::move(work));
+}
+
 std::vector<std::string> LinuxApp::startup_args() const {
   std::vector<std::string> out;
   for (size_t i = 1; i < argv_.size(); ++i)
@@ -492,6 +523,9 @@ void LinuxApp::restart() {
   std::vector<char*> args;
   for (auto& a : argv_) args.push_back(a.data());
   args.push_back(nullptr);
+  // The file at the program's path, which an installed update has replaced; /proc/self/exe would run the
+  // replaced one.
+  if (!executable_.empty()) execv(executable_.c_str(), args.data());
   execv("/proc/self/exe", args.data());
   std::fprintf(stderr, "Tarvik Companion could not restart itself.\n");
   _exit(1);

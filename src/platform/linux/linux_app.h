@@ -13,6 +13,7 @@
 #include "platform/linux/clipboard.h"
 #include "platform/linux/global_shortcuts.h"
 #include "platform/linux/single_instance.h"
+#include "platform/linux/updater_service.h"
 #include "platform/shell.h"
 
 namespace tarvik::platform::linux_impl {
@@ -71,6 +72,7 @@ class LinuxApp final : public App {
   Result<void> create_windows();
   void set_instance(std::unique_ptr<SingleInstance> s) { instance_ = std::move(s); }
   void set_test_eval_socket(std::string path) { test_eval_socket_ = std::move(path); }
+  void enable_updater() { updater_ = std::make_unique<UpdaterService>(*this, ctx_, executable_); }
   Result<void> start_test_hook();
 
   // App
@@ -85,6 +87,7 @@ class LinuxApp final : public App {
   Result<void> open_url(std::string_view url) override;
   void on_open_url(std::function<void(App&, const std::vector<std::string>&)> handler) override;
   void when_listened(std::string event, std::function<void()> fn) override;
+  void keep_last_event(std::string event) override;
   std::vector<std::string> startup_args() const override;
   Result<void> build_tray(TrayOptions options) override;
   std::optional<RgbaImage> default_window_icon() const override;
@@ -112,10 +115,13 @@ class LinuxApp final : public App {
 
  private:
   void deliver(const std::string& event, const std::string& payload_json);
+  void deliver_to(LinuxWindow& w, const std::string& event, const std::string& payload_json);
 
   const AppContext& ctx_;
   Hooks hooks_;
   std::vector<std::string> argv_;
+  std::string executable_;  // the program's file as it was at start (restart runs what is there now)
+  std::unique_ptr<UpdaterService> updater_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<ClipboardService> clipboard_;
   std::unique_ptr<GlobalShortcutService> shortcuts_;
@@ -126,6 +132,11 @@ class LinuxApp final : public App {
   std::map<int, Listener> listeners_;
   int next_listener_id_ = 1;
   std::vector<std::pair<std::string, std::function<void()>>> waiting_for_listener_;
+  struct KeptEvent {
+    std::optional<std::string> payload_json;  // the last one emitted
+    uint64_t emissions = 0;
+  };
+  std::map<std::string, KeptEvent> kept_events_;
   std::string test_eval_socket_;
   bool ready_announced_ = false;
 

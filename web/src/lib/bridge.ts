@@ -1,6 +1,7 @@
 // The page's only way to the native side: commands, events, window drag, clipboard, URL opener,
 // updater and restart. The transport is the web view's message handler; a stand-in can replace it
-// (development in a browser, page tests).
+// (development in a browser, page tests). The program's own commands and events are typed by commands.ts.
+import type { CommandArgList, CommandName, CommandReply, EventName, EventTable } from './commands';
 
 export interface BridgeEvent<T = unknown> {
   event: string;
@@ -29,6 +30,11 @@ declare global {
 }
 
 const listeners = new Map<number, { event: string; handler: Handler }>();
+/**
+ * Listen calls still waiting for their id, with the payloads of their event that arrived meanwhile: the
+ * native side can deliver an event to a new listener (a kept one, say) before the id's reply is taken.
+ */
+const pendingListens = new Set<{ event: string; early: unknown[] }>();
 
 function nativeTransport(): Transport | undefined {
   const handler = typeof window !== 'undefined' ? window.webkit?.messageHandlers?.tarvik : undefined;
@@ -61,8 +67,8 @@ function toError(e: unknown): string {
   return String(e);
 }
 
-/** Calls a command; rejects with the command's failure text (a string). */
-export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+/** Calls one of the shell's own services (window, clipboard, events, ...); rejects with the failure text. */
+async function call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
     return (await currentTransport().call(cmd, args)) as T;
   } catch (e) {
@@ -70,8 +76,14 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   }
 }
 
+/** Calls one of the program's commands; rejects with the command's failure text (a string). */
+export function invoke<C extends CommandName>(cmd: C, ...args: CommandArgList<C>): Promise<CommandReply<C>> {
+  return call<CommandReply<C>>(cmd, (args[0] ?? {}) as Record<string, unknown>);
+}
+
 /** Delivers an event to the page's listeners of that name (called by the native side or a stand-in). */
 export function dispatchEvent(event: string, payload: unknown): void {
+  for (const p of pendingListens) if (p.event === event) p.early.push(payload);
   for (const [id, l] of [...listeners]) {
     if (l.event !== event) continue;
     try {
@@ -87,34 +99,51 @@ if (typeof window !== 'undefined') {
 }
 
 /** Listens to a native event; resolves with the function that stops listening. */
-export async function listen<T>(event: string, handler: (e: BridgeEvent<T>) => void): Promise<() => void> {
-  const id = await invoke<number>('plugin:event|listen', { event });
+export async function listen<E extends EventName | 'updater://progress'>(
+  event: E,
+  handler: (e: BridgeEvent<E extends EventName ? EventTable[E] : unknown>) => void,
+): Promise<() => void> {
+  const pending = { event, early: [] as unknown[] };
+  pendingListens.add(pending);
+  let id: number;
+  try {
+    id = await call<number>('plugin:event|listen', { event });
+  } finally {
+    pendingListens.delete(pending);
+  }
   listeners.set(id, { event, handler: handler as Handler });
+  for (const payload of pending.early) {
+    try {
+      (handler as Handler)({ event, id, payload });
+    } catch (e) {
+      console.error(`listener of ${event} failed`, e);
+    }
+  }
   return () => {
     if (!listeners.delete(id)) return;
-    invoke('plugin:event|unlisten', { event, id }).catch(() => {});
+    call('plugin:event|unlisten', { event, id }).catch(() => {});
   };
 }
 
 export const appWindow = {
-  startDragging: () => invoke<null>('plugin:window|start_dragging'),
-  hide: () => invoke<null>('plugin:window|hide'),
-  show: () => invoke<null>('plugin:window|show'),
-  minimize: () => invoke<null>('plugin:window|minimize'),
-  setFocus: () => invoke<null>('plugin:window|set_focus'),
+  startDragging: () => call<null>('plugin:window|start_dragging'),
+  hide: () => call<null>('plugin:window|hide'),
+  show: () => call<null>('plugin:window|show'),
+  minimize: () => call<null>('plugin:window|minimize'),
+  setFocus: () => call<null>('plugin:window|set_focus'),
 };
 
 export const clipboard = {
-  readText: () => invoke<string>('plugin:clipboard|read_text'),
-  writeText: (text: string) => invoke<null>('plugin:clipboard|write_text', { text }),
+  readText: () => call<string>('plugin:clipboard|read_text'),
+  writeText: (text: string) => call<null>('plugin:clipboard|write_text', { text }),
 };
 
 export function openUrl(url: string): Promise<null> {
-  return invoke<null>('plugin:opener|open_url', { url });
+  return call<null>('plugin:opener|open_url', { url });
 }
 
 export function relaunch(): Promise<null> {
-  return invoke<null>('plugin:process|restart');
+  return call<null>('plugin:process|restart');
 }
 
 export interface UpdateInfo {
@@ -131,12 +160,12 @@ export type DownloadEvent =
 
 export const updater = {
   /** The newer release, or null when the program is up to date. */
-  check: () => invoke<UpdateInfo | null>('plugin:updater|check'),
+  check: () => call<UpdateInfo | null>('plugin:updater|check'),
   /** Downloads and installs the release found by the last check, reporting progress. */
   async downloadAndInstall(onEvent?: (e: DownloadEvent) => void): Promise<void> {
-    const stop = onEvent ? await listen<DownloadEvent>('updater://progress', (e) => onEvent(e.payload)) : undefined;
+    const stop = onEvent ? await listen('updater://progress', (e) => onEvent(e.payload as DownloadEvent)) : undefined;
     try {
-      await invoke<null>('plugin:updater|download_and_install');
+      await call<null>('plugin:updater|download_and_install');
     } finally {
       stop?.();
     }

@@ -244,7 +244,7 @@ describe('grade of an unpriced item', () => {
     [20, 'D', 'Vendor / Salvage', 'Vendor / Salvage', 'trash', 75],
     [0, 'D', 'Vendor / Salvage', 'Vendor / Salvage', 'trash', null],
   ])('points %d: %s', (score, letter, headline, estimate, tone, il) => {
-    const jewel: ParsedItem = { ...parse(itemText('jewel-rare-advanced')), modLines: [], itemLevel: il };
+    const jewel: ParsedItem = { ...parse(itemText('jewel-rare-advanced')), modLines: [], openAffixes: 0, itemLevel: il };
     expect(gradeItem(jewel, null, fitOf(jewel, score), 0)).toMatchObject({ letter, headline, estimate, tone });
   });
 

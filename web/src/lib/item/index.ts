@@ -9,7 +9,7 @@ export { lookupEconomy } from './economy';
 export { formatEstimate, formatPrice } from './format';
 export { gradeItem } from './grade';
 export { appraiseItem, verdictFor } from './appraise';
-export { sumResistances, addPseudoResistanceFilter, PSEUDO_TOTAL_ELE_RES_ID } from './resistances';
+export { sumResistances, addPseudoResistanceFilter, resistanceChips, PSEUDO_TOTAL_ELE_RES_ID } from './resistances';
 export type { ResistanceSums } from './resistances';
 export {
   buildRareStatFilters,
@@ -24,3 +24,32 @@ export {
   tradeSearchLink,
   DEFAULT_ROLL_FLOOR_PCT,
 } from './query';
+export type { ChipTone, PanelChip } from './chips';
+export {
+  isWaystone,
+  buildWarningMatches,
+  checkWaystone,
+  waystonePatterns,
+  waystoneChips,
+  flagBadge,
+  noFlagsText,
+  waystoneActionLabel,
+} from './waystone';
+export type { WaystoneCheck, WaystoneFlag, WaystoneSeverity, WaystoneVerdict } from './waystone';
+export { findBaseAdvice, baseTradeLink, chanceTargetLine, SHOWN_CRAFT_BUILDS } from './bases';
+export type { BaseAdvice } from './bases';
+export { rateCraftPotential, magicBaseGrade, craftTierMark } from './craft';
+export type { CraftPotential, CraftTier } from './craft';
+export { isSavedWeapon, dpsChangePct, dpsChangeChip, formatDps, weaponLine, SAVE_WEAPON_TOOLTIP, CLEAR_WEAPON_TOOLTIP } from './weapon';
+export type { WeaponLine, DpsChangeChip } from './weapon';
+export {
+  emotionPriceEx,
+  describeAnoint,
+  inspectAnoints,
+  hasInspectorContent,
+  anointCostText,
+  emotionPriceText,
+  recipeText,
+  anointTotalText,
+} from './anoints';
+export type { AnointEmotion, AnointView, AnointInspection } from './anoints';

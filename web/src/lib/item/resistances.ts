@@ -3,6 +3,7 @@
 import type { ParsedItem, TradeStatFilter } from './types';
 import { cleanModLine } from './rolls';
 import { finiteOrNull, roundHalfUp } from './numbers';
+import type { ChipTone, PanelChip } from './chips';
 
 export interface ResistanceSums {
   totalEleRes: number;
@@ -76,4 +77,17 @@ export function addPseudoResistanceFilter(rows: TradeStatFilter[], sums: Resista
     rollPct: null,
   };
   return [pseudo, ...rows.map((r) => (isEleResRow(r) ? { ...r, enabled: false } : r))];
+}
+
+const CHIPS: readonly [key: keyof ResistanceSums, text: (n: number) => string, tone: ChipTone][] = [
+  ['totalEleRes', (n) => `Total Ele Res: +${n}%`, 'blue'],
+  ['chaosRes', (n) => `Chaos Res: +${n}%`, 'purple'],
+  ['maxLife', (n) => `Life: +${n}`, 'red'],
+  ['spirit', (n) => `Spirit: +${n}`, 'gold'],
+  ['movementSpeed', (n) => `Move Speed: +${n}%`, 'green'],
+];
+
+/** The guidance panel's chips: one per sum above 0, in a fixed order. */
+export function resistanceChips(sums: ResistanceSums): PanelChip[] {
+  return CHIPS.filter(([key]) => sums[key] > 0).map(([key, text, tone]) => ({ text: text(sums[key]), tone }));
 }

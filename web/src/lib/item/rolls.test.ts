@@ -13,6 +13,10 @@ describe('extractRolls', () => {
     ['7(8-10)% increased Attack Speed', [{ rolled: 7, min: 8, max: 10, pct: 0 }]],
     ['+45 to maximum Life', []],
     ['Adds (8-12) Fire Damage', []],
+    ['+1,043(1,000-1,100) to Armour', [{ rolled: 1043, min: 1000, max: 1100, pct: 43 }]],
+    ['Adds 12(10-14) to 1,043(980-1,120) Lightning Damage', [{ rolled: 12, min: 10, max: 14, pct: 50 }, { rolled: 1043, min: 980, max: 1120, pct: 45 }]],
+    // No roll starts inside a grouped number.
+    ['1,0435(1-2) x', []],
   ])('%j', (line, rolls) => {
     expect(extractRolls(line)).toEqual(rolls);
   });
@@ -30,6 +34,7 @@ describe('cleanModLine', () => {
     ['+12(10-15)% to Cold Resistance (RUNE)', '+12% to Cold Resistance'],
     ['  +5   to   Strength (augmented)  ', '+5 to Strength'],
     ['+10% to Lightning Resistance (enchant)', '+10% to Lightning Resistance'],
+    ['+1,043(1,000-1,100) to Armour', '+1,043 to Armour'],
   ])('%j → %j', (line, clean) => {
     expect(cleanModLine(line)).toBe(clean);
   });
@@ -69,6 +74,8 @@ describe('rateModStrength', () => {
     ['88(83-100)% increased Energy Shield', false, 88, 0.72],
     ['+100 to Armour', false, 100, 0.78],
     ['Bow Attacks fire an additional Arrow', false, 0, 0.85],
+    ['Adds 1 to 1,043(980-1,120) Lightning Damage', false, 522, 1],
+    ['+1,204 to Armour', false, 1204, 0.78],
   ])('%j (jewel %s): value %d, factor %d', (line, jewel, value, factor) => {
     expect(rateModStrength(line, jewel)).toEqual({ value, factor });
   });

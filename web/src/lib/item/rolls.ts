@@ -1,11 +1,11 @@
 // Rolled values of a modifier line, its clean form, its strength and its word form.
 import type { ModRoll, ModStrength } from './types';
-import { finiteOrNull, numbersIn, roundHalfUp } from './numbers';
+import { DECIMAL, finiteOrNull, numbersIn, roundHalfUp } from './numbers';
 
-const NUM = String.raw`-?\d+(?:\.\d+)?`;
-// A rolled value and its range, as in "45(40-50)" or "+12(10–20)%". The look-behind keeps the match from
-// starting inside a number, which also keeps long digit runs linear.
-const ROLL_RE = new RegExp(String.raw`(?<![\d.])(${NUM})\s*\(\s*(${NUM})\s*[-–]\s*(${NUM})\s*\)`, 'g');
+const NUM = String.raw`-?${DECIMAL}`;
+// A rolled value and its range, as in "45(40-50)", "+12(10–20)%" or "1,043(1,000-1,100)". The look-behind
+// keeps the match from starting inside a number, which also keeps long digit runs linear.
+const ROLL_RE = new RegExp(String.raw`(?<![\d.]|\d,)(${NUM})\s*\(\s*(${NUM})\s*[-–]\s*(${NUM})\s*\)`, 'g');
 const RANGE_RE = new RegExp(String.raw`\(\s*${NUM}\s*[-–]\s*${NUM}\s*\)`, 'g');
 // A marker with the white space around it becomes one space (the collapse below does the rest).
 const MARKER_RE = /\((?:implicit|enchant|rune|augmented)\)/gi;

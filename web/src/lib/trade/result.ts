@@ -1,0 +1,111 @@
+// The reply of a Trade2 search as the page takes it, the record the page makes when the call is rejected,
+// and what the result area shows for a reply.
+import type { TradeListing, TradeResult } from '../commands';
+import type { Trade2Query } from '../item/types';
+import { tradeSearchLink } from '../item/query';
+
+export type { TradeListing, TradeResult };
+
+type Rec = Record<string, unknown>;
+const isRecord = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
+const text = (v: unknown): string => (typeof v === 'string' ? v : '');
+const finite = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
+const texts = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
+
+/** A listing with every member of its shape; members of another type take their empty values. */
+export function readTradeListing(v: unknown): TradeListing | null {
+  if (!isRecord(v)) return null;
+  return {
+    amount: finite(v.amount),
+    currency: typeof v.currency === 'string' ? v.currency : 'exalted',
+    price_ex: finite(v.price_ex),
+    indexed: text(v.indexed),
+    account: text(v.account),
+    ilvl: finite(v.ilvl),
+    name: text(v.name),
+    type_line: text(v.type_line),
+    icon: text(v.icon),
+    corrupted: v.corrupted === true,
+    sockets: Math.max(0, finite(v.sockets) ?? 0),
+    explicit_mods: texts(v.explicit_mods),
+    implicit_mods: texts(v.implicit_mods),
+    enchant_mods: texts(v.enchant_mods),
+    rune_mods: texts(v.rune_mods),
+    whisper: text(v.whisper),
+    dps: finite(v.dps),
+  };
+}
+
+/** A reply with every member of its shape, so that nothing that draws it can fail on a missing one. */
+export function readTradeResult(v: unknown): TradeResult {
+  const r = isRecord(v) ? v : {};
+  const listings = Array.isArray(r.listings) ? r.listings.map(readTradeListing).filter((l) => l !== null) : [];
+  return {
+    total_matches: Math.max(0, finite(r.total_matches) ?? 0),
+    query_id: text(r.query_id),
+    trade_url: text(r.trade_url),
+    min_ex: finite(r.min_ex),
+    median_ex: finite(r.median_ex),
+    max_ex: finite(r.max_ex),
+    listings,
+    rate_limited_secs: finite(r.rate_limited_secs),
+    error: typeof r.error === 'string' ? r.error : null,
+  };
+}
+
+/** The record shown for a rejected call: no listings, the rejection's text, the query's browser link. */
+export function failureRecord(league: string, query: Trade2Query, error: string): TradeResult {
+  return {
+    total_matches: 0,
+    query_id: '',
+    trade_url: tradeSearchLink(league, query),
+    min_ex: null,
+    median_ex: null,
+    max_ex: null,
+    listings: [],
+    rate_limited_secs: null,
+    error,
+  };
+}
+
+/** Seconds of the reply's rate limit, 0 when it has none. */
+export function rateLimitSecs(reply: TradeResult): number {
+  return reply.rate_limited_secs !== null && reply.rate_limited_secs > 0 ? reply.rate_limited_secs : 0;
+}
+
+/** A search the rate limit refused: it is not shown and runs again when the countdown ends. */
+export function isRefusedByRateLimit(reply: TradeResult): boolean {
+  return rateLimitSecs(reply) > 0 && reply.error !== null && reply.listings.length === 0;
+}
+
+export type ComparisonKind = 'rare' | 'unique';
+
+export const NO_MATCH_TEXT: Record<ComparisonKind, string> = {
+  rare: '0 exact matches at these thresholds — try unticking 1 mod or lowering a min roll! (Could also be a rare multi-Div jackpot.)',
+  unique: '0 exact live matches with these roll/corrupt filters — try unticking a high roll or lowering a min!',
+};
+
+export type ResultArea =
+  | { kind: 'searching' }
+  | { kind: 'error'; text: string }
+  | { kind: 'empty'; text: string }
+  | { kind: 'listings'; lowestEx: number; medianEx: number | null; total: number; chips: string[] }
+  | { kind: 'none' };
+
+/** What the comparison's result area shows: the first case that applies. */
+export function resultArea(result: TradeResult | null, searching: boolean, kind: ComparisonKind): ResultArea {
+  if (searching) return { kind: 'searching' };
+  if (!result) return { kind: 'none' };
+  if (result.error) return { kind: 'error', text: result.error };
+  const listings = Array.isArray(result.listings) ? result.listings : [];
+  if (listings.length === 0) return { kind: 'empty', text: NO_MATCH_TEXT[kind] };
+  const lowestEx = result.min_ex ?? 0;
+  const median = result.median_ex;
+  return {
+    kind: 'listings',
+    lowestEx,
+    medianEx: median !== null && median !== 0 && median !== result.min_ex ? median : null,
+    total: result.total_matches,
+    chips: listings.slice(0, 6).map((l) => `${l.amount ?? ''} ${l.currency}`),
+  };
+}
