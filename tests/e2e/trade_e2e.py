@@ -37,6 +37,7 @@ def fixture(name):
 
 
 RARE = fixture("rare-amulet-plain")  # grade A for the sample builds, four enabled filter rows
+UNIQUE = fixture("unique-belt-headhunter")
 
 
 def text_of(s, testid):
@@ -186,7 +187,11 @@ def screens(s, sites, game, out):
             click(s, "find-best-buys")
             s.wait_for(lambda: count(s, "listing-card"), timeout=30, what="the listing cards")
             shoot(s, out, f"shop-{size}-{scale}", ["shop-controls", "best-buys", "listing-card"])
-            click_text(s, "Appraise")
+            s.eval("window.__TARVIK_IPC__.dispatch('appraise-item', %s), 1" % json.dumps(UNIQUE))
+            s.wait_for(lambda: count(s, "price-panel"), what="the price panel")
+            click(s, "query-trade")
+            s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the unique's listings")
+            shoot(s, out, f"unique-{size}-{scale}", ["price-panel", "unique-comparison", "trade-result"])
 
 
 def main():
