@@ -118,7 +118,7 @@ type FigureKey = 'tier' | 'waystoneDropPct' | 'itemRarityPct' | 'packSizePct';
 
 const FIGURES: readonly [key: FigureKey, text: (n: number) => string, tone: ChipTone][] = [
   ['tier', (n) => `Tier ${n}`, 'gold'],
-  ['waystoneDropPct', (n) => `+${n}% Waystone`, 'green'],
+  ['waystoneDropPct', (n) => `+${n}% Waystone`, 'good'],
   ['itemRarityPct', (n) => `+${n}% Rarity`, 'gold'],
   ['packSizePct', (n) => `+${n}% Pack Size`, 'blue'],
 ];
