@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The maker's data site as a loopback stand-in: serves the files under site/ for development and tests.
 
-    python3 scripts/dev_sites/data_site.py [--host 127.0.0.1] [--port 47801] [--root DIR] [--quiet]
+    python3 scripts/dev_sites/data_site.py [--host 127.0.0.1] [--port 47801] [--root DIR] [--releases DIR] [--quiet]
 
 A file is served at its path below the root: site/poe2/data/economy-live.json answers
 /poe2/data/economy-live.json. Port 0 picks a free port; the first line on standard output names the
-address ("data site: http://127.0.0.1:PORT"). Paths that leave the root are refused.
+address ("data site: http://127.0.0.1:PORT"). Paths that leave the root are refused. With --releases, the
+addresses under /poe2/downloads/ are served from that folder instead (a release folder that releases.py
+wrote, see there).
 
 Switches for tests
 ------------------
@@ -14,6 +16,7 @@ Query parameters on any address (the file is looked up without them):
     ?status=CODE     answer with that status and a short text body instead of the file
     ?hang=1          accept the request and never answer (until the server stops)
     ?stall=1         send the headers and half of the body, then stop sending
+    ?slow=BYTES      send the body at about that many bytes a second
     ?bad_json=1      answer 200 with a JSON content type and a body that is not JSON
     ?bad_utf8=1      answer the file (200) with the bytes FF FE put at the start of its first string value
 Fixed addresses:
@@ -23,7 +26,7 @@ Fixed addresses:
 Control endpoint, for a program whose addresses are fixed at build time:
     POST /__dev/rules        adds a rule; body: a JSON object with "path" (exact, or ending in "*" for a
                              prefix) and any of the switches above as members ("delay": 1.5, "status": 503,
-                             "hang": true, "stall": true, "bad_json": true, "bad_utf8": true), or "body"
+                             "hang": true, "stall": true, "slow": 20000, "bad_json": true, "bad_utf8": true), or "body"
                              (text to answer with, status 200 unless "status" is given) with an optional
                              "content_type"; "times": N retires the rule after N uses. The newest matching
                              rule applies; query parameters of the request come on top of it.
@@ -43,6 +46,7 @@ import threading
 import urllib.parse
 
 DEV_PREFIX = "/__dev/"
+DOWNLOADS_PREFIX = "/poe2/downloads/"
 HANG_LIMIT_SECONDS = 3600
 REQUEST_LOG_LIMIT = 1000
 
@@ -57,6 +61,7 @@ CONTENT_TYPES = {
     ".css": "text/css; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
     ".sig": "text/plain; charset=utf-8",
+    ".minisig": "text/plain; charset=utf-8",
 }
 
 BAD_JSON = b'{"builds": [{"key": "druid/frost-wolf", "slug": '
@@ -77,8 +82,9 @@ class DataSiteServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, root, quiet=False):
+    def __init__(self, address, root, quiet=False, releases=None):
         self.root = os.path.realpath(root)
+        self.releases = os.path.realpath(releases) if releases else None
         self.quiet = quiet
         self.stopping = threading.Event()
         self.lock = threading.Lock()
@@ -212,14 +218,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.hold()
             return
+        if switches.get("slow") not in (None, "") and not head_only:
+            self.send_slowly(data, ctype, switches.get("slow"))
+            return
         self.send_body(200, data, ctype, head_only)
 
+    def send_slowly(self, data, ctype, rate):
+        try:
+            step = max(1, int(float(rate) / 10))
+        except (TypeError, ValueError):
+            step = 1000
+        self.send_response(200)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        for at in range(0, len(data), step):
+            self.wfile.write(data[at:at + step])
+            self.wfile.flush()
+            if self.server.stopping.wait(0.1):
+                break
+
     def read_file(self, path):
+        root = self.server.root
+        if self.server.releases and path.startswith(DOWNLOADS_PREFIX):
+            root, path = self.server.releases, path[len(DOWNLOADS_PREFIX):]
         relative = os.path.normpath(path.lstrip("/"))
         if relative.startswith("..") or os.path.isabs(relative) or "\0" in relative:
             return None, None
-        full = os.path.realpath(os.path.join(self.server.root, relative))
-        if full != self.server.root and not full.startswith(self.server.root + os.sep):
+        full = os.path.realpath(os.path.join(root, relative))
+        if full != root and not full.startswith(root + os.sep):
             return None, None
         if os.path.isdir(full):
             full = os.path.join(full, "index.html")
@@ -275,8 +302,8 @@ def default_root():
     return os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 
 
-def make_server(root=None, host="127.0.0.1", port=0, quiet=True):
-    return DataSiteServer((host, port), root or default_root(), quiet=quiet)
+def make_server(root=None, host="127.0.0.1", port=0, quiet=True, releases=None):
+    return DataSiteServer((host, port), root or default_root(), quiet=quiet, releases=releases)
 
 
 def main():
@@ -284,11 +311,13 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=47801)
     parser.add_argument("--root", default=default_root())
+    parser.add_argument("--releases", help="folder served under /poe2/downloads/ (written by releases.py)")
     parser.add_argument("--quiet", action="store_true", help="do not log requests")
     args = parser.parse_args()
-    if not os.path.isdir(args.root):
-        parser.error("no such folder: %s" % args.root)
-    server = make_server(args.root, args.host, args.port, args.quiet)
+    for folder in (args.root, args.releases):
+        if folder and not os.path.isdir(folder):
+            parser.error("no such folder: %s" % folder)
+    server = make_server(args.root, args.host, args.port, args.quiet, args.releases)
 
     def stop(_signum, _frame):
         threading.Thread(target=server.stop, daemon=True).start()

@@ -10,6 +10,10 @@ Endpoints (the forms the companion speaks):
                                           at most 10 ids; reply {"result": [listing or null, ...]}
   GET  /trade2/search/poe2/...            a small HTML page standing in for the browser search
 
+The search is evaluated against made-up listings shaped like the service's (trade2_listings.py): stat
+groups ("and", "weight" with its weighted sum), category, rarity, price limit in its own currency, level
+requirement, item level, corruption, DPS and rune sockets; sorted by price or by the weighted sum.
+
 Rate limits, in the service's header form and enforced for real across requests (one client: loopback):
   X-Rate-Limit-Policy   trade-search-request-limit / trade-fetch-request-limit
   X-Rate-Limit-Rules    Ip
@@ -27,7 +31,7 @@ Switches (command line, or at run time with POST /_standin/config and a JSON obj
   search_status  answer every search with this status and a service-style JSON error body
   fetch_status   the same for fetch
   rules, fetch_rules   replace the rate-limit rules ("" switches the limit off)
-  total          force the reported total and result count (default: derived from the query)
+  total          force the reported total; the result holds at most that many matches (default: every match)
 Other control endpoints:
   POST /_standin/reset   forget every hit, restriction and count, keep the switches
   GET  /_standin/stats   {"searches", "fetches", "refused", "search_statuses"}
@@ -36,29 +40,20 @@ Other control endpoints:
 import argparse
 import hashlib
 import json
-import random
+import os
 import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlsplit
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from trade2_listings import DEFAULT_ICON_BASE, BadQuery, Catalogue, evaluate  # noqa: E402
+
 DEFAULT_RULES = "8:10:60,15:60:120,60:300:1800"
 DEFAULT_FETCH_RULES = "12:4:10,16:12:300"
 MAX_FETCH_IDS = 10
 MAX_RESULT_IDS = 100
-
-CURRENCIES = [("exalted", 1, 40), ("divine", 0.2, 3), ("chaos", 1, 60), ("exalted", 5, 200), ("Divine", 1, 8)]
-MODS = [
-    "+{} to maximum Life",
-    "+{}% to Fire Resistance",
-    "+{}% to Cold Resistance",
-    "+{}% to Lightning Resistance",
-    "{}% increased Spell Damage",
-    "+{} to Intelligence",
-    "{}% increased Movement Speed",
-]
-
 
 def parse_rules(text):
     rules = []
@@ -134,6 +129,8 @@ class Standin:
         }
         self.search_limiter = Limiter("trade-search-request-limit", args.rules)
         self.fetch_limiter = Limiter("trade-fetch-request-limit", args.fetch_rules)
+        self.catalogue = Catalogue(getattr(args, "icon_base", DEFAULT_ICON_BASE))
+        self.catalogue_lock = threading.Lock()
         self.searches = {}  # search id -> (league, query, ids)
         self.stats = {"searches": 0, "fetches": 0, "refused": 0, "search_statuses": {}}
 
@@ -173,48 +170,6 @@ class Standin:
     def recall(self, search_id):
         with self.lock:
             return self.searches.get(search_id)
-
-
-def listing_for(item_id, league, query):
-    rng = random.Random(item_id)
-    currency, low, high = CURRENCIES[rng.randrange(len(CURRENCIES))]
-    amount = round(rng.uniform(low, high), 1 if currency.lower() == "divine" else 0) or low
-    q = query.get("query", {}) if isinstance(query, dict) else {}
-    name = q.get("name") if isinstance(q.get("name"), str) else rng.choice(["Doom Crown", "Storm Loop", "Grim Veil"])
-    base = q.get("type") if isinstance(q.get("type"), str) else rng.choice(["Gold Ring", "Iron Greaves", "Silk Robe"])
-    seller = "Seller%03d#%04d" % (rng.randrange(1000), rng.randrange(10000))
-    mods = [m.format(rng.randrange(10, 120)) for m in rng.sample(MODS, 4)]
-    item = {
-        "verified": True,
-        "w": 2,
-        "h": 2,
-        "icon": "https://web.poecdn.com/gen/image/%s.png" % hashlib.sha1(base.encode()).hexdigest()[:16],
-        "league": league,
-        "id": item_id,
-        "sockets": [{"type": "rune"}] * rng.randrange(0, 3),
-        "name": name,
-        "typeLine": base,
-        "baseType": base,
-        "rarity": "Rare",
-        "ilvl": rng.randrange(60, 83),
-        "identified": True,
-        "corrupted": rng.random() < 0.2,
-        "implicitMods": ["+%d to Spirit" % rng.randrange(10, 30)],
-        "explicitMods": mods,
-        "runeMods": [],
-        "frameType": 2,
-        "extended": {"dps": round(rng.uniform(100, 400), 1)} if rng.random() < 0.3 else {},
-    }
-    listing = {
-        "method": "psapi",
-        "indexed": "2025-06-%02dT%02d:%02d:00Z" % (rng.randrange(1, 29), rng.randrange(24), rng.randrange(60)),
-        "stash": {"name": "~price", "x": rng.randrange(12), "y": rng.randrange(12)},
-        "whisper": "@%s Hi, I would like to buy your %s %s listed for %s %s in %s"
-        % (seller.split("#")[0], name, base, amount, currency, league),
-        "account": {"name": seller, "online": {"league": league}, "lastCharacterName": "Char" + seller[6:9]},
-        "price": {"type": "~price", "amount": amount, "currency": currency},
-    }
-    return {"id": item_id, "listing": listing, "item": item}
 
 
 def error_body(status):
@@ -286,16 +241,22 @@ def make_handler(standin, quiet):
                     query = json.loads(body)
                 except ValueError:
                     query = None
-                if not isinstance(query, dict) or not league:
+                matches = None
+                if isinstance(query, dict) and league:
+                    try:
+                        with standin.catalogue_lock:
+                            matches = evaluate(standin.catalogue, league, query)
+                    except BadQuery:
+                        matches = None
+                if matches is None:
                     status = 400
                     self.reply(400, error_body(400), headers=headers)
                 else:
-                    digest = hashlib.sha256(league.encode() + body).hexdigest()
                     forced = standin.switch("total")
-                    total = int(forced) if forced is not None else int(digest[:6], 16) % 400
-                    search_id = hashlib.sha1((digest + str(time.monotonic())).encode()).hexdigest()[:10]
-                    ids = [hashlib.sha256((digest + str(i)).encode()).hexdigest()
-                           for i in range(min(total, MAX_RESULT_IDS))]
+                    total = int(forced) if forced is not None else len(matches)
+                    ids = matches[:min(total, MAX_RESULT_IDS)]
+                    search_id = hashlib.sha1((league + body.decode("utf-8", "replace") + str(time.monotonic()))
+                                             .encode()).hexdigest()[:10]
                     standin.remember(search_id, (league, query, set(ids)))
                     reply = {"id": search_id, "complexity": 1 + len(json.dumps(query)) // 200,
                              "result": ids, "total": total}
@@ -331,14 +292,24 @@ def make_handler(standin, quiet):
             entry = standin.recall(search_id)
             if not ids or len(ids) > MAX_FETCH_IDS or entry is None:
                 return self.reply(400, error_body(400), headers=headers)
-            league, query, known = entry
-            result = [listing_for(i, league, query) if i in known else None for i in ids]
+            _league, _query, known = entry
+            with standin.catalogue_lock:
+                result = [standin.catalogue.listing(i) if i in known else None for i in ids]
             self.reply(200, json.dumps({"result": result}), headers=headers)
 
     return Handler
 
 
-def main():
+def make_server(args):
+    """The stand-in's server for the parsed arguments; the Standin is its `standin` member."""
+    standin = Standin(args)
+    server = ThreadingHTTPServer((args.host, args.port), make_handler(standin, args.quiet))
+    server.daemon_threads = True
+    server.standin = standin
+    return server
+
+
+def parse_arguments(argv=None):
     p = argparse.ArgumentParser(description="Trade2 stand-in on loopback")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--port", type=int, default=47802)
@@ -348,12 +319,14 @@ def main():
     p.add_argument("--bad-json", choices=["search", "fetch", "both"], default=None)
     p.add_argument("--search-status", type=int, default=None)
     p.add_argument("--fetch-status", type=int, default=None)
+    p.add_argument("--icon-base", default=DEFAULT_ICON_BASE, help="address the listings' icons are under")
     p.add_argument("--quiet", action="store_true", help="no request log on stderr")
-    args = p.parse_args()
+    return p.parse_args(argv)
 
-    standin = Standin(args)
-    server = ThreadingHTTPServer((args.host, args.port), make_handler(standin, args.quiet))
-    server.daemon_threads = True
+
+def main():
+    args = parse_arguments()
+    server = make_server(args)
     print("trade2 stand-in listening on http://%s:%d" % (args.host, server.server_address[1]), flush=True)
     try:
         server.serve_forever()

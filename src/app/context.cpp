@@ -72,6 +72,7 @@ platform::AppContext build_app_context(std::span<const platform::EmbeddedAsset> 
   ctx.updater.endpoints = strings(app.at("updater").at("endpoints"));
   ctx.updater.pubkey = app.at("updater").value("pubkey", "");
   ctx.updater.windows_install_mode = app.at("updater").value("windowsInstallMode", "passive");
+  ctx.updater.https_only = settings::update_https_only;
 
   platform::Capability cap;
   cap.identifier = caps.at("identifier").get<std::string>();

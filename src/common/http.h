@@ -2,6 +2,7 @@
 // whole-request time-out. Blocking; use `http_send` from a coroutine so no io worker is held.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 namespace tarvik::http {
 
+struct Response;
+
 struct Request {
   std::string method = "GET";
   std::string url;
@@ -19,6 +22,13 @@ struct Request {
   std::optional<std::string> body;                             // sent when set (POST)
   std::string user_agent;
   std::chrono::milliseconds timeout{20000};  // from connecting until the whole body has been read
+  // Schemes the request and its redirects may use.
+  std::string protocols = "http,https";
+  // When set, the transfer fails once less than one byte a second has arrived for this long.
+  std::chrono::seconds stall_timeout{0};
+  // When set, body bytes are handed here as they arrive (with the status and headers read so far)
+  // instead of being kept in Response::body; answering false ends the transfer as a body failure.
+  std::function<bool(std::string_view chunk, const Response& so_far)> on_body;
 };
 
 struct Response {

@@ -42,6 +42,7 @@ struct UpdaterConfig {
   std::vector<std::string> endpoints;
   std::string pubkey;
   std::string windows_install_mode;
+  bool https_only = false;  // release builds: the manifest and the releases only over HTTPS
 };
 
 // One grant: the window labels it applies to, the shell operations it allows ("window:hide",

@@ -78,8 +78,12 @@ Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
     if (a.starts_with("--test-eval-socket=")) app->set_test_eval_socket(a.substr(sizeof("--test-eval-socket=") - 1));
 #endif
 
-  bool has = false;
-  for (Service s : impl_->services) has |= s == Service::single_instance;
+  bool has = false, updates = false;
+  for (Service s : impl_->services) {
+    has |= s == Service::single_instance;
+    updates |= s == Service::updater;
+  }
+  if (updates) app->enable_updater();
   if (has) {
     // Ahead of everything else: a second start hands over and ends before it touches the display.
     auto dir = instance_dir();

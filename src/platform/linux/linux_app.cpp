@@ -234,7 +234,7 @@ unsigned long LinuxWindow::native_id() const {
 // ---- application ----
 
 LinuxApp::LinuxApp(const AppContext& ctx, Hooks hooks, std::vector<std::string> argv)
-    : ctx_(ctx), hooks_(std::move(hooks)), argv_(std::move(argv)) {}
+    : ctx_(ctx), hooks_(std::move(hooks)), argv_(std::move(argv)), executable_(own_executable_path()) {}
 
 WebKitWebContext* LinuxApp::web_context() {
   if (web_context_) return web_context_;
@@ -511,6 +511,9 @@ void LinuxApp::restart() {
   std::vector<char*> args;
   for (auto& a : argv_) args.push_back(a.data());
   args.push_back(nullptr);
+  // The file at the program's path, which an installed update has replaced; /proc/self/exe would run the
+  // replaced one.
+  if (!executable_.empty()) execv(executable_.c_str(), args.data());
   execv("/proc/self/exe", args.data());
   std::fprintf(stderr, "Tarvik Companion could not restart itself.\n");
   _exit(1);

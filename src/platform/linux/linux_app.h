@@ -13,6 +13,7 @@
 #include "platform/linux/clipboard.h"
 #include "platform/linux/global_shortcuts.h"
 #include "platform/linux/single_instance.h"
+#include "platform/linux/updater_service.h"
 #include "platform/shell.h"
 
 namespace tarvik::platform::linux_impl {
@@ -71,6 +72,7 @@ class LinuxApp final : public App {
   Result<void> create_windows();
   void set_instance(std::unique_ptr<SingleInstance> s) { instance_ = std::move(s); }
   void set_test_eval_socket(std::string path) { test_eval_socket_ = std::move(path); }
+  void enable_updater() { updater_ = std::make_unique<UpdaterService>(*this, ctx_, executable_); }
   Result<void> start_test_hook();
 
   // App
@@ -118,6 +120,8 @@ class LinuxApp final : public App {
   const AppContext& ctx_;
   Hooks hooks_;
   std::vector<std::string> argv_;
+  std::string executable_;  // the program's file as it was at start (restart runs what is there now)
+  std::unique_ptr<UpdaterService> updater_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<ClipboardService> clipboard_;
   std::unique_ptr<GlobalShortcutService> shortcuts_;

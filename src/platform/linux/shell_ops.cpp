@@ -155,10 +155,8 @@ void LinuxApp::handle_shell_operation(const std::string& label, const ShellOpera
     } else if (s == "process") {
       if (o == "restart") restart();
     } else if (s == "updater") {
-      // Releases are not checked yet: the program reports itself up to date.
-      if (o == "check") return r->resolve(nullptr);
-      if (o == "download_and_install" || o == "download" || o == "install")
-        return r->reject("Installing updates is not available in this build of Tarvik Companion.");
+      if (updater_ && o == "check") return updater_->check(std::move(r));
+      if (updater_ && o == "download_and_install") return updater_->download_and_install(std::move(r));
     } else if (s == "event") {
       if (o == "listen") {
         auto id = add_listener(string_arg(args, op, "event"), label);

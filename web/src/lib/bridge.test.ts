@@ -8,7 +8,7 @@ describe('listening to native events', () => {
     let answer: (id: number) => void = () => {};
     setTransport({ call: () => new Promise((resolve) => (answer = resolve)) });
     const got: unknown[] = [];
-    const stopping = listen<unknown>('zone-changed', (e) => got.push(e.payload));
+    const stopping = listen('zone-changed', (e) => got.push(e.payload));
     dispatchEvent('zone-changed', { zone: 'Clearfell' });
     dispatchEvent('deep-link-sync', 'tarvik://sync?build=x');
     answer(7);
@@ -23,7 +23,7 @@ describe('listening to native events', () => {
     let refuse: (e: string) => void = () => {};
     setTransport({ call: () => new Promise((_r, reject) => (refuse = reject)) });
     const got: unknown[] = [];
-    const stopping = listen<unknown>('zone-changed', (e) => got.push(e.payload));
+    const stopping = listen('zone-changed', (e) => got.push(e.payload));
     dispatchEvent('zone-changed', { zone: 'Clearfell' });
     refuse('no');
     await expect(stopping).rejects.toBe('no');

@@ -1,6 +1,7 @@
 // The page's only way to the native side: commands, events, window drag, clipboard, URL opener,
 // updater and restart. The transport is the web view's message handler; a stand-in can replace it
-// (development in a browser, page tests).
+// (development in a browser, page tests). The program's own commands and events are typed by commands.ts.
+import type { CommandArgList, CommandName, CommandReply, EventName, EventTable } from './commands';
 
 export interface BridgeEvent<T = unknown> {
   event: string;
@@ -66,13 +67,18 @@ function toError(e: unknown): string {
   return String(e);
 }
 
-/** Calls a command; rejects with the command's failure text (a string). */
-export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+/** Calls one of the shell's own services (window, clipboard, events, ...); rejects with the failure text. */
+async function call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
     return (await currentTransport().call(cmd, args)) as T;
   } catch (e) {
     throw toError(e);
   }
+}
+
+/** Calls one of the program's commands; rejects with the command's failure text (a string). */
+export function invoke<C extends CommandName>(cmd: C, ...args: CommandArgList<C>): Promise<CommandReply<C>> {
+  return call<CommandReply<C>>(cmd, (args[0] ?? {}) as Record<string, unknown>);
 }
 
 /** Delivers an event to the page's listeners of that name (called by the native side or a stand-in). */
@@ -93,12 +99,15 @@ if (typeof window !== 'undefined') {
 }
 
 /** Listens to a native event; resolves with the function that stops listening. */
-export async function listen<T>(event: string, handler: (e: BridgeEvent<T>) => void): Promise<() => void> {
+export async function listen<E extends EventName | 'updater://progress'>(
+  event: E,
+  handler: (e: BridgeEvent<E extends EventName ? EventTable[E] : unknown>) => void,
+): Promise<() => void> {
   const pending = { event, early: [] as unknown[] };
   pendingListens.add(pending);
   let id: number;
   try {
-    id = await invoke<number>('plugin:event|listen', { event });
+    id = await call<number>('plugin:event|listen', { event });
   } finally {
     pendingListens.delete(pending);
   }
@@ -112,29 +121,29 @@ export async function listen<T>(event: string, handler: (e: BridgeEvent<T>) => v
   }
   return () => {
     if (!listeners.delete(id)) return;
-    invoke('plugin:event|unlisten', { event, id }).catch(() => {});
+    call('plugin:event|unlisten', { event, id }).catch(() => {});
   };
 }
 
 export const appWindow = {
-  startDragging: () => invoke<null>('plugin:window|start_dragging'),
-  hide: () => invoke<null>('plugin:window|hide'),
-  show: () => invoke<null>('plugin:window|show'),
-  minimize: () => invoke<null>('plugin:window|minimize'),
-  setFocus: () => invoke<null>('plugin:window|set_focus'),
+  startDragging: () => call<null>('plugin:window|start_dragging'),
+  hide: () => call<null>('plugin:window|hide'),
+  show: () => call<null>('plugin:window|show'),
+  minimize: () => call<null>('plugin:window|minimize'),
+  setFocus: () => call<null>('plugin:window|set_focus'),
 };
 
 export const clipboard = {
-  readText: () => invoke<string>('plugin:clipboard|read_text'),
-  writeText: (text: string) => invoke<null>('plugin:clipboard|write_text', { text }),
+  readText: () => call<string>('plugin:clipboard|read_text'),
+  writeText: (text: string) => call<null>('plugin:clipboard|write_text', { text }),
 };
 
 export function openUrl(url: string): Promise<null> {
-  return invoke<null>('plugin:opener|open_url', { url });
+  return call<null>('plugin:opener|open_url', { url });
 }
 
 export function relaunch(): Promise<null> {
-  return invoke<null>('plugin:process|restart');
+  return call<null>('plugin:process|restart');
 }
 
 export interface UpdateInfo {
@@ -151,12 +160,12 @@ export type DownloadEvent =
 
 export const updater = {
   /** The newer release, or null when the program is up to date. */
-  check: () => invoke<UpdateInfo | null>('plugin:updater|check'),
+  check: () => call<UpdateInfo | null>('plugin:updater|check'),
   /** Downloads and installs the release found by the last check, reporting progress. */
   async downloadAndInstall(onEvent?: (e: DownloadEvent) => void): Promise<void> {
-    const stop = onEvent ? await listen<DownloadEvent>('updater://progress', (e) => onEvent(e.payload)) : undefined;
+    const stop = onEvent ? await listen('updater://progress', (e) => onEvent(e.payload as DownloadEvent)) : undefined;
     try {
-      await invoke<null>('plugin:updater|download_and_install');
+      await call<null>('plugin:updater|download_and_install');
     } finally {
       stop?.();
     }

@@ -5,6 +5,8 @@ const env = import.meta.env as Record<string, string | undefined>;
 export const dataSiteUrl: string = env.VITE_TARVIK_DATA_SITE_URL || 'https://tarvik.gg';
 /** The Trade2 service, scheme and host (browser links). */
 export const tradeSiteUrl: string = env.VITE_TARVIK_TRADE_SITE_URL || 'https://www.pathofexile.com';
+/** The build-planner model a sync asks for when a link names none (the native side's default too). */
+export const defaultModelSlug: string = env.VITE_TARVIK_DEFAULT_MODEL_SLUG || 'tarvik';
 /** The program's version, as the page names it. */
 export const appVersion: string = env.VITE_TARVIK_VERSION || '0.3.3';
 /** Item images. */

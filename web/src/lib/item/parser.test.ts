@@ -75,8 +75,8 @@ describe('modifier lines', () => {
       'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
     );
     expect(parse(itemText('unique-amulet-advanced')).modLines).toHaveLength(3);
-    // Followed by a "Corrupted" section, the flavour is not last and stays.
-    expect(parse(itemText('unique-body-corrupted')).modLines).toContain('The warrior who fears no blow');
+    // A "Corrupted" section after the flavour does not shield it.
+    expect(parse(itemText('unique-body-corrupted')).modLines).toEqual(['+487 to maximum Life', '23% increased Fire Damage']);
     // A separator at the very end leaves an empty section; the flavour above it is still last.
     expect(parse(`${itemText('unique-amulet-advanced').trimEnd()}\n--------\n`).modLines).toHaveLength(3);
   });
@@ -95,7 +95,7 @@ describe('modifier lines', () => {
   it('clears the annotation at a property line and skips lines under 4 characters', () => {
     const text = [
       'Item Class: Rings', 'Rarity: Rare', 'Gem Loop', 'Ruby Ring', '--------',
-      '{ Prefix Modifier "Hale" (Tier: 7) — Life }', '+12(10-19) to maximum Life', 'Note: ~price 1 exalted', '+9% to Fire Resistance', 'abc',
+      '{ Prefix Modifier "Hale" (Tier: 7) — Life }', '+12(10-19) to maximum Life', 'Note: ~price 1 exalted', '+9% to Fire Resistance (rune)', 'abc',
     ].join('\n');
     const mods = parse(text).parsedMods;
     expect(mods.map((m) => [m.affixType, m.tier])).toEqual([['P', 7], [null, null]]);
@@ -107,6 +107,114 @@ describe('modifier lines', () => {
       ['explicit', 'P', 4],
       ['explicit', null, null],
     ]);
+  });
+});
+
+describe('lines that are not modifiers', () => {
+  it.each<[name: string, modLines: string[]]>([
+    ['unique-gloves-corrupted-note', ['81% increased Armour', '+64 to maximum Life', 'Adds 8 to 12 Physical Damage to Attacks']],
+    ['unique-helmet-advanced-corrupted', ['+32(30-50) to Evasion Rating', '10% increased Rarity of Items found', '+33(30-40)% to all Elemental Resistances']],
+    ['rare-boots-fractured', ['30% increased Movement Speed', '+79 to maximum Life', '+35% to Fire Resistance', '+22% to Cold Resistance']],
+    ['magic-flask-life', ['34% increased Amount Recovered', 'Gains 0.18 Charges per Second']],
+    ['magic-charm-stone', ['28% increased Duration', '+30 to maximum Charges']],
+    ['jewel-rare-full-plain', [
+      'Notable Passive Skills in Radius also grant 11% increased Spell Damage',
+      'Notable Passive Skills in Radius also grant 4% increased Cast Speed',
+      'Notable Passive Skills in Radius also grant +8% to Cold Resistance',
+    ]],
+    ['rare-mace-unusable', ['+94 to maximum Life', '+31% to Fire Resistance', '+16 to Strength']],
+    ['trial-barya', []],
+    ['rune-greater-iron', ['Martial Weapon: 18% increased Physical Damage', 'Shift click to unstack.']],
+  ])('%s', (name, modLines) => {
+    expect(parse(itemText(name)).modLines).toEqual(modLines);
+  });
+
+  it('counts the open affixes without the marker lines', () => {
+    expect(parse(itemText('rare-boots-fractured')).openAffixes).toBe(2);
+  });
+
+  it('reads the names under the unusable-item warning', () => {
+    expect(parse(itemText('rare-mace-unusable'))).toMatchObject({
+      titleName: 'Brood Mallet',
+      baseName: 'Karui Maul',
+      displayName: 'Brood Mallet · Karui Maul',
+      weaponFamily: 'mace',
+      weaponStats: { pdps: 85.3, edps: 0, totalDps: 85.3, q20TotalDps: 102.3 },
+      openAffixes: 3,
+    });
+    // Names in the header and the warning in a section of its own.
+    const item = parse('Item Class: Rings\nRarity: Magic\nRuby Ring\n--------\nYou cannot use this item. Its stats will be ignored\n--------\n+10 to Strength');
+    expect([item.baseName, item.modLines]).toEqual(['Ruby Ring', ['+10 to Strength']]);
+  });
+
+  const plainRare = (line: string) =>
+    parse(['Item Class: Rings', 'Rarity: Rare', 'A', 'Ruby Ring', '--------', 'Item Level: 80', '--------', '+10 to Strength', line].join('\n')).modLines;
+  it.each([
+    'Victorious',
+    'Fractured Item',
+    'Radius: Medium',
+    'Number of Trials: 3',
+    'Requires 121 Int',
+    'Requires 89 Str, 89 Dex',
+    'Requires Level 40',
+    'Right Click to remove from the Socket.',
+    'right click to drink',
+    'Can be used in a Map Device, allowing you to enter a Map.',
+    'Take this item to the Relic Altar to begin.',
+    'Place into an empty Rune Socket to apply its effect.',
+    'You cannot use this item. Its stats will be ignored',
+  ])('%j is no modifier', (line) => {
+    expect(plainRare(line)).toEqual(['+10 to Strength']);
+  });
+
+  it.each(['Requires a Charm Slot to be used', 'Lasts forever', '25% increased Charges gained'])('%j stays a modifier', (line) => {
+    expect(plainRare(line)).toEqual(['+10 to Strength', line]);
+  });
+
+  it('takes in the advanced form only lines under an annotation or with a marker', () => {
+    const text = [
+      'Item Class: Rings', 'Rarity: Rare', 'A', 'Ruby Ring', '--------', 'Item Level: 80', '--------',
+      '+12% to Cold Resistance (rune)', 'A line the game never annotates', '--------',
+      '{ Prefix Modifier "Hale" (Tier: 7) — Life }', '+12(10-19) to maximum Life', '--------', 'Tiny words of a ring',
+    ].join('\n');
+    expect(parse(text).modLines).toEqual(['+12% to Cold Resistance (rune)', '+12(10-19) to maximum Life']);
+  });
+
+  describe('flavour of an item that is not unique', () => {
+    const item = (rarity: string, itemClass: string, sections: string[][]) =>
+      parse([`Item Class: ${itemClass}`, `Rarity: ${rarity}`, 'A', 'Base', ...sections.flatMap((sec) => ['--------', ...sec])].join('\n'));
+    const flavour = ['The road bends, the traveller stays', 'and the stones remember'];
+    it.each<[what: string, rarity: string, itemClass: string, sections: string[][], modLines: string[]]>([
+      ['after its modifiers', 'Rare', 'Rings', [['+10 to Strength'], flavour], ['+10 to Strength']],
+      ['before its usage text', 'Magic', 'Tablet', [['+10% increased Quantity of Items'], flavour, ['Can be used in a Map Device.']], ['+10% increased Quantity of Items']],
+      ['of a normal item', 'Normal', 'Trial Coins', [['Item Level: 70'], flavour], []],
+      // Kept: an item's only modifier section, a waystone's modifiers, a currency's description.
+      ['only section', 'Magic', 'Quivers', [['Projectiles Pierce an additional Target']], ['Projectiles Pierce an additional Target']],
+      ['waystone', 'Rare', 'Waystones', [['+10% increased Pack Size'], ['Players are Cursed with Temporal Chains']], ['+10% increased Pack Size', 'Players are Cursed with Temporal Chains']],
+      ['currency', 'Currency', 'Stackable Currency', [['Stack Size: 1/20'], ['Augments a Rare item with a new random modifier']], ['Augments a Rare item with a new random modifier']],
+      ['a section with one modifier word', 'Rare', 'Rings', [['+10 to Strength'], ['Sparks of life', 'and ash']], ['+10 to Strength', 'Sparks of life', 'and ash']],
+    ])('%s', (_what, rarity, itemClass, sections, modLines) => {
+      expect(item(rarity, itemClass, sections).modLines).toEqual(modLines);
+    });
+  });
+});
+
+describe('unrevealed desecrated modifiers and enhancements', () => {
+  const item = parse(itemText('rare-helmet-desecrated-advanced'));
+  it('reads the desecrated line as a prefix and the enhancement as an enchant', () => {
+    expect(item.parsedMods.map((m) => [m.rawLine, m.kind, m.affixType])).toEqual([
+      ['Allocates Sturdy Metal', 'enchant', null],
+      ['84(83-100)% increased Energy Shield', 'explicit', 'P'],
+      ['+72(70-84) to maximum Life', 'explicit', 'P'],
+      ['Desecrated Prefix', 'explicit', 'P'],
+      ['+38(36-40)% to Fire Resistance', 'explicit', 'S'],
+    ]);
+    expect(item).toMatchObject({ openPrefixes: 0, openSuffixes: 2, openAffixes: 2 });
+  });
+
+  it('keeps a "Desecrated" line under no prefix or suffix out of the modifiers', () => {
+    const text = 'Item Class: Rings\nRarity: Rare\nA\nRuby Ring\n--------\n{ Suffix Modifier }\n+10 to Strength\n--------\nDesecrated\n--------\n{ Implicit Modifier }\nDesecrated Prefix';
+    expect(parse(text).modLines).toEqual(['+10 to Strength']);
   });
 });
 

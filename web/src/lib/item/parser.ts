@@ -13,8 +13,40 @@ const PROPERTY_PREFIXES = [
   'Critical Hit Chance:', 'Attacks per Second:', 'Weapon Range:', 'Reload Time:', 'Block chance:', 'Spirit:',
   'Charm Slots:', 'Stack Size:', 'Area Level:', 'Monster Level:', 'Waystone Tier:', 'Note:', 'Corrupted',
   'Unidentified', 'Mirrored', 'Split', 'Sanctified', 'Desecrated', 'Place into an allocated', 'Right click to',
-  'Can only be', 'Limited to:', 'Grants Skill:',
+  'Can only be', 'Limited to:', 'Grants Skill:', 'Radius:', 'Number of Trials:',
 ];
+
+/** Status lines that mark the item, as "Corrupted" does. */
+const STATUS_LINES = new Set(['Fractured Item', 'Victorious']);
+
+/** The charge lines of a flask's or charm's properties. */
+const CHARGES_RE = /^(?:Consumes .+ of .+ Charges? on use|Currently has .+ Charges?)\b/;
+
+/** Property lines the game writes in words: flask and charm figures, requirements without a colon. */
+const PROPERTY_LINE_RES = [
+  CHARGES_RE,
+  /^Recovers .+ over .+ Seconds?\b/,
+  /^Lasts .+ Seconds?\b/,
+  /^Requires (?:Level \d|\d[\d,]* (?:Str|Dex|Int))/,
+];
+
+/** How to use the item, in any letter case (the game writes both "Right click" and "Right Click"). */
+const USAGE_RE = /^(?:can be used in a map device|take this item to|place into|right click to|used automatically when)/i;
+
+/** The warning over an item whose requirements the character does not meet. */
+const UNUSABLE_WARNING = 'You cannot use this item.';
+const isUnusableWarning = (line: string) => line.startsWith(UNUSABLE_WARNING);
+
+/** A line that is never a modifier: a property, requirement, status mark, note, usage text or warning. */
+function isPropertyLine(line: string): boolean {
+  return (
+    PROPERTY_PREFIXES.some((p) => line.startsWith(p)) ||
+    STATUS_LINES.has(line) ||
+    PROPERTY_LINE_RES.some((re) => re.test(line)) ||
+    USAGE_RE.test(line) ||
+    isUnusableWarning(line)
+  );
+}
 
 const FLAVOUR_EXEMPT_RE = new RegExp(
   String.raw`(?:^|\s)(?:` +
@@ -170,6 +202,7 @@ const ANNOTATION_KINDS: [text: string, affixType: 'P' | 'S' | null, kind: ModKin
   ['implicit modifier', null, 'implicit'],
   ['rune modifier', null, 'rune'],
   ['enchant modifier', null, 'enchant'],
+  ['enhancement', null, 'enchant'],
 ];
 
 function readAnnotation(line: string): Annotation {
@@ -187,6 +220,11 @@ function markerKind(line: string): ModKind {
 }
 
 const MARKERS = ['(implicit)', '(enchant)', '(rune)', '(augmented)'];
+
+/** No digit, no marker and none of the words that modifiers use. */
+function isFlavourLike(line: string): boolean {
+  return !/\d/.test(line) && !FLAVOUR_EXEMPT_RE.test(line) && !MARKERS.some((m) => line.includes(m));
+}
 
 /** "-1 Prefix Modifier allowed", "-1 Suffix Modifier allowed": the sign and number, then the side. */
 const AFFIX_LIMIT_RE = /^([+-]?\d+) (Prefix|Suffix) Modifiers? allowed\b/i;
@@ -254,7 +292,18 @@ export function parseItemText(text: string): ParsedItem | null {
   const figures: WeaponFigures = { physMin: 0, physMax: 0, eleMin: 0, eleMax: 0, chaosMin: 0, chaosMax: 0, aps: 0, quality: 0 };
   for (const section of sections) for (const line of section) scanProperty(line, item, figures);
 
-  const names = sections[0].filter((l) => !l.startsWith('Item Class:') && !l.startsWith('Rarity:'));
+  const isNameLine = (l: string) => !l.startsWith('Item Class:') && !l.startsWith('Rarity:') && !isUnusableWarning(l);
+  let nameSection = 0;
+  let names = sections[0].filter(isNameLine);
+  if (names.length === 0) {
+    // An unusable item: the warning stands where the names would, and the names follow it.
+    const w = sections.findIndex((sec) => sec.some(isUnusableWarning));
+    if (w === 0 || w === 1) {
+      nameSection = sections[w].some(isNameLine) ? w : w + 1;
+      names = (sections[nameSection] ?? []).filter(isNameLine);
+      if (names.length === 0) nameSection = 0;
+    }
+  }
   if (names.length > 0) {
     item.titleName = names[0];
     item.baseName = names[names.length - 1];
@@ -264,12 +313,24 @@ export function parseItemText(text: string): ParsedItem | null {
   item.inferredSlot = inferSlot(item.itemClass !== '' ? item.itemClass : item.baseName);
   if (item.inferredSlot === 'weapon') item.weaponFamily = weaponFamilyOf(`${item.itemClass} ${item.baseName}`);
 
-  // Modifier lines.
-  const isUnique = item.rarity.toLowerCase() === 'unique';
-  // A unique's flavour text stands in the last section that holds lines: a separator at the very end
-  // of a paste leaves an empty section that must not shield the flavour above it.
-  let lastFilled = sections.length - 1;
-  while (lastFilled > 0 && sections[lastFilled].length === 0) lastFilled--;
+  // Modifier lines. The name lines and a flask's or charm's property section (its charges, duration
+  // and use) hold none.
+  const readable = sections.map((sec, i) => i > 0 && i !== nameSection && !sec.some((l) => CHARGES_RE.test(l)));
+  const isCandidate = (l: string) => !l.startsWith('{') && !isPropertyLine(l) && l.length >= 4;
+  // Flavour text stands in the last section that holds candidate lines: sections of status marks, notes
+  // and usage text after it do not count.
+  let lastCandidate = sections.length - 1;
+  while (lastCandidate > 0 && !(readable[lastCandidate] && sections[lastCandidate].some(isCandidate))) lastCandidate--;
+  // In the advanced form an annotation names every modifier; a line under none is not one, unless a
+  // marker says what it is.
+  const advanced = sections.some((sec, i) => i > 0 && sec.some((l) => l.startsWith('{')));
+  const rarity = item.rarity.toLowerCase();
+  const isUnique = rarity === 'unique';
+  // A non-unique's flavour: the whole last section reads as flavour and follows the item's own
+  // modifiers (a normal item has none). Currency descriptions and waystone modifiers are left alone.
+  const nonUniqueFlavour =
+    (rarity === 'normal' || rarity === 'magic' || rarity === 'rare') &&
+    !`${item.itemClass} ${item.baseName}`.toLowerCase().includes('waystone');
   let prefixes = 0;
   let suffixes = 0;
   let explicits = 0;
@@ -278,6 +339,15 @@ export function parseItemText(text: string): ParsedItem | null {
   let prefixLimit = 0;
   let suffixLimit = 0;
   for (let s = 1; s < sections.length; s++) {
+    if (!readable[s]) continue;
+    if (
+      s === lastCandidate &&
+      nonUniqueFlavour &&
+      (rarity === 'normal' || explicits > 0) &&
+      sections[s].every((l) => !isCandidate(l) || isFlavourLike(l))
+    ) {
+      continue;
+    }
     let current: Annotation | null = null;
     for (const line of sections[s]) {
       if (line.startsWith('{')) {
@@ -287,12 +357,15 @@ export function parseItemText(text: string): ParsedItem | null {
         if (current.affixType !== null) annotated = true;
         continue;
       }
-      if (PROPERTY_PREFIXES.some((p) => line.startsWith(p))) {
+      // An unrevealed desecrated modifier reads "Desecrated …" under its prefix or suffix annotation.
+      const desecrated = current !== null && current.affixType !== null && line.startsWith('Desecrated');
+      if (!desecrated && isPropertyLine(line)) {
         current = null;
         continue;
       }
       if (line.length < 4) continue;
-      if (isUnique && s === lastFilled && !/\d/.test(line) && !FLAVOUR_EXEMPT_RE.test(line)) continue;
+      if (advanced && current === null && markerKind(line) === 'explicit') continue;
+      if (isUnique && s === lastCandidate && isFlavourLike(line)) continue;
       const mod = makeMod(line, current);
       item.modLines.push(line);
       item.parsedMods.push(mod);

@@ -1,15 +1,15 @@
 // The page's one root state, handed to every component through the component context.
 import { getContext, setContext } from 'svelte';
-import type { PageShell } from './shell.svelte';
+import type { PageState } from './page.svelte';
 
-const KEY = Symbol('tarvik-shell');
+const KEY = Symbol('tarvik-page');
 
-export function provideShell(shell: PageShell): void {
-  setContext(KEY, shell);
+export function providePage(page: PageState): void {
+  setContext(KEY, page);
 }
 
-export function useShell(): PageShell {
-  const shell = getContext<PageShell | undefined>(KEY);
-  if (!shell) throw new Error('useShell() outside the page shell');
-  return shell;
+export function usePage(): PageState {
+  const page = getContext<PageState | undefined>(KEY);
+  if (!page) throw new Error('usePage() outside the page');
+  return page;
 }

@@ -13,6 +13,18 @@ function store(values: Record<string, string>, failOn?: string): () => KeyValueS
   });
 }
 
+/** A history entry as the page stores it. */
+const entry = (id: string) => ({
+  id,
+  rawText: `Item Class: Rings\nRarity: Rare\nRing ${id}`,
+  displayName: `Ring ${id}`,
+  rarity: 'Rare',
+  focusedBuildKey: '',
+  editableFilters: [],
+  tradeResult: null,
+  timestamp: 1,
+});
+
 const parse = (t: string) => (t.includes('Item Class:') ? { raw: t } : null);
 
 const full = {
@@ -20,7 +32,7 @@ const full = {
   [K.activeBuild]: 'witch/blood-mage',
   [K.activeStage]: '45',
   [K.equippedWeapon]: 'Item Class: Bows\nRarity: Rare',
-  [K.history]: JSON.stringify([{ id: 'a' }, { id: 'b' }]),
+  [K.history]: JSON.stringify([entry('a'), entry('b')]),
   [K.campaignDone]: JSON.stringify(['act1-res']),
   [K.hideoutHotkey]: '1',
   [K.alwaysOnTop]: '1',
@@ -37,7 +49,7 @@ const beforeHistory = {
 };
 const everything = {
   ...beforeHistory,
-  history: [{ id: 'a' }, { id: 'b' }],
+  history: [entry('a'), entry('b')],
   campaignDone: ['act1-res'],
   hideoutHotkeyOn: true,
   alwaysOnTop: true,
@@ -65,10 +77,10 @@ describe('restoreSettings', () => {
     expect(restoreSettings(store(values), parse)).toEqual({ settings: expected, complete: true });
   });
 
-  it('takes the first 10 history entries and leaves out elements that are not records', () => {
-    const entries = [null, 7, ...Array.from({ length: 12 }, (_, i) => ({ id: String(i) }))];
+  it('takes at most 10 sound history entries, leaving out the rest', () => {
+    const entries = [null, 7, { id: 'no text' }, ...Array.from({ length: 12 }, (_, i) => entry(String(i)))];
     const { settings } = restoreSettings(store({ [K.history]: JSON.stringify(entries) }), parse);
-    expect(settings.history).toEqual(Array.from({ length: 8 }, (_, i) => ({ id: String(i) })));
+    expect(settings.history).toEqual(Array.from({ length: 10 }, (_, i) => entry(String(i))));
   });
 
   it('stops at a history text that is not JSON: campaign, F5 and pin stay at their defaults', () => {

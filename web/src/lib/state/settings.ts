@@ -1,6 +1,7 @@
 // Restoring the player's settings at start: one guarded pass over the keys in a fixed order. A key
 // that cannot be read, or a history or campaign text that is not JSON, ends the pass there: what was
 // taken before stays, the rest keeps its defaults.
+import { soundHistory, type HistoryEntry } from '../appraisal/history';
 import { isUiScale } from './scale';
 import { readKeyOrThrow, STORAGE_KEYS as K, type StoreSource } from './storage';
 
@@ -21,7 +22,7 @@ export interface RestoredSettings<Item> {
   activeStage?: number;
   /** Present when a weapon text was stored: the parsed item, or null when it no longer parses. */
   savedWeapon?: Item | null;
-  history?: unknown[];
+  history?: HistoryEntry[];
   campaignDone?: unknown[];
   hideoutHotkeyOn?: boolean;
   alwaysOnTop?: boolean;
@@ -31,11 +32,6 @@ export interface RestoreOutcome<Item> {
   settings: RestoredSettings<Item>;
   /** False when the pass ended early (unreadable storage or a text that is not JSON). */
   complete: boolean;
-}
-
-/** History entries restored as stored; only elements that are not records at all are left out. */
-function restoredHistory(list: unknown[]): unknown[] {
-  return list.slice(0, 10).filter((e) => typeof e === 'object' && e !== null && !Array.isArray(e));
 }
 
 export function restoreSettings<Item>(
@@ -70,7 +66,7 @@ export function restoreSettings<Item>(
     }
     if (history) {
       const parsed: unknown = JSON.parse(history);
-      if (Array.isArray(parsed)) out.history = restoredHistory(parsed);
+      if (Array.isArray(parsed)) out.history = soundHistory(parsed);
     }
     if (campaign) {
       const parsed: unknown = JSON.parse(campaign);

@@ -1,7 +1,8 @@
 // When a new appraisal queries Trade2 by itself, and the auto-trade toggle.
 import type { GradeLetter, TradeStatFilter } from '../item/types';
+import type { AutoTradeMode } from '../state/settings';
 
-export type AutoTradeMode = 'as-only' | 'manual';
+export type { AutoTradeMode };
 
 /** What decides the automatic query of a new appraisal. */
 export interface AutoQueryInput {

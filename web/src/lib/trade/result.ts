@@ -1,41 +1,10 @@
 // The reply of a Trade2 search as the page takes it, the record the page makes when the call is rejected,
 // and what the result area shows for a reply.
+import type { TradeListing, TradeResult } from '../commands';
 import type { Trade2Query } from '../item/types';
 import { tradeSearchLink } from '../item/query';
 
-/** One listing of a Trade2 reply. */
-export interface TradeListing {
-  amount: number | null;
-  currency: string;
-  price_ex: number | null;
-  indexed: string;
-  account: string;
-  ilvl: number | null;
-  name: string;
-  type_line: string;
-  icon: string;
-  corrupted: boolean;
-  sockets: number;
-  explicit_mods: string[];
-  implicit_mods: string[];
-  enchant_mods: string[];
-  rune_mods: string[];
-  whisper: string;
-  dps: number | null;
-}
-
-/** The reply of `query_trade2`; the page builds the same shape itself when a call is rejected. */
-export interface TradeResult {
-  total_matches: number;
-  query_id: string;
-  trade_url: string;
-  min_ex: number | null;
-  median_ex: number | null;
-  max_ex: number | null;
-  listings: TradeListing[];
-  rate_limited_secs: number | null;
-  error: string | null;
-}
+export type { TradeListing, TradeResult };
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);

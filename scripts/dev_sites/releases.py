@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Writes a release folder for the sample data site: signed releases and their manifests.
+
+    python3 scripts/dev_sites/releases.py --out DIR [--payload FILE] [--version 0.3.4]
+        [--base-url http://127.0.0.1:47801/poe2/downloads] [--latest newer]
+
+The payload (default: a short text standing in for the program) is copied to
+tarvik-companion-VERSION-linux-x86_64 and signed with minisign and the test key in update_keys/
+(release-test.key; other-test.key signs the "wrong key" variant). Both are TEST KEYS: their secret halves
+are published here, so no real release is ever signed with them. The folder gets one manifest per case:
+
+    newer.json      VERSION, the payload with its good signature
+    tampered.json   VERSION, a copy of the payload with one byte changed, under the good signature
+    wrong-key.json  VERSION, the payload signed with the other test key
+    malformed.json  a manifest whose version is a number and whose platform entry lacks its signature
+    current.json    0.3.3, the running version: no update
+    latest.json     a copy of the case named by --latest (the address the program asks)
+
+Serve the folder with `scripts/dev-sites --releases DIR`; switch the case the program sees by posting a
+rule ({"path": "/poe2/downloads/latest.json", "body": <the case's text>}) to /__dev/rules. Slow and broken
+downloads are the site's own switches on the release's address ("slow", "stall", "status").
+"""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+KEYS = os.path.join(HERE, "update_keys")
+PLATFORM = "linux-x86_64"
+RUNNING_VERSION = "0.3.3"
+SAMPLE_PAYLOAD = b"Tarvik Companion sample release (a stand-in for the program's executable)\n"
+DATE = "2026-12-01T12:00:00Z"
+
+
+def sign(path, key, out):
+    subprocess.run(["minisign", "-S", "-s", os.path.join(KEYS, key), "-m", path, "-x", out],
+                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    with open(out, "rb") as f:
+        return base64.b64encode(f.read()).decode("ascii")
+
+
+def manifest(version, url, signature, notes="Sample release for tests."):
+    return {"version": version, "date": DATE, "notes": notes,
+            "platforms": {PLATFORM: {"url": url, "signature": signature}}}
+
+
+def write_json(path, doc):
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def write_release_folder(out, payload=None, version="0.3.4", base_url="http://127.0.0.1:47801/poe2/downloads",
+                         latest="newer"):
+    os.makedirs(out, exist_ok=True)
+    name = "tarvik-companion-%s-%s" % (version, PLATFORM)
+    release = os.path.join(out, name)
+    if payload:
+        shutil.copyfile(payload, release)
+    else:
+        with open(release, "wb") as f:
+            f.write(SAMPLE_PAYLOAD)
+    os.chmod(release, 0o755)
+    with open(release, "rb") as f:
+        data = bytearray(f.read())
+    data[len(data) // 2] ^= 0x01
+    with open(release + ".tampered", "wb") as f:
+        f.write(bytes(data))
+
+    good = sign(release, "release-test.key", release + ".minisig")
+    other = sign(release, "other-test.key", release + ".other-key.minisig")
+    url = base_url.rstrip("/") + "/" + name
+    cases = {
+        "newer": manifest(version, url, good),
+        "tampered": manifest(version, url + ".tampered", good),
+        "wrong-key": manifest(version, url, other),
+        "malformed": {"version": 34, "platforms": {PLATFORM: {"url": url}}},
+        "current": manifest(RUNNING_VERSION, url, good, "The running version."),
+    }
+    for case, doc in cases.items():
+        write_json(os.path.join(out, case + ".json"), doc)
+    write_json(os.path.join(out, "latest.json"), cases[latest])
+    return {case: os.path.join(out, case + ".json") for case in cases}
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes signed sample releases and their manifests.")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--payload", help="file to publish as the release (default: a short sample text)")
+    parser.add_argument("--version", default="0.3.4")
+    parser.add_argument("--base-url", default="http://127.0.0.1:47801/poe2/downloads")
+    parser.add_argument("--latest", default="newer", choices=["newer", "tampered", "wrong-key", "malformed", "current"])
+    args = parser.parse_args()
+    write_release_folder(args.out, args.payload, args.version, args.base_url, args.latest)
+    print("release folder: %s" % args.out)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

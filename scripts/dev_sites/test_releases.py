@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Tests of the sample release folder and its serving by the data site (python3 -m unittest)."""
+
+import base64
+import http.client
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+
+import data_site  # noqa: E402
+import releases  # noqa: E402
+
+
+def verifies(path, signature_b64, key="release-test.pub"):
+    with tempfile.NamedTemporaryFile(suffix=".minisig") as sig:
+        sig.write(base64.b64decode(signature_b64))
+        sig.flush()
+        r = subprocess.run(["minisign", "-V", "-q", "-p", os.path.join(releases.KEYS, key), "-m", path,
+                            "-x", sig.name], capture_output=True)
+        return r.returncode == 0
+
+
+class ReleaseFolder(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.dir = cls.tmp.name
+        releases.write_release_folder(cls.dir, latest="tampered")
+        cls.server = data_site.make_server(port=0, releases=cls.dir)
+        cls.port = cls.server.server_address[1]
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.server.server_close()
+        cls.tmp.cleanup()
+
+    def case(self, name):
+        with open(os.path.join(self.dir, name + ".json")) as f:
+            return json.load(f)
+
+    def local(self, url):
+        return os.path.join(self.dir, url.rsplit("/", 1)[1])
+
+    def get(self, path):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        conn.request("GET", path)
+        r = conn.getresponse()
+        body = r.read()
+        conn.close()
+        return r.status, body
+
+    def test_each_case_verifies_or_fails_as_named(self):
+        entry = lambda doc: doc["platforms"]["linux-x86_64"]  # noqa: E731
+        newer, tampered, wrong = self.case("newer"), self.case("tampered"), self.case("wrong-key")
+        self.assertEqual(newer["version"], "0.3.4")
+        self.assertTrue(verifies(self.local(entry(newer)["url"]), entry(newer)["signature"]))
+        self.assertFalse(verifies(self.local(entry(tampered)["url"]), entry(tampered)["signature"]))
+        self.assertFalse(verifies(self.local(entry(wrong)["url"]), entry(wrong)["signature"]))
+        self.assertTrue(verifies(self.local(entry(wrong)["url"]), entry(wrong)["signature"], "other-test.pub"))
+        self.assertEqual(self.case("current")["version"], "0.3.3")
+        self.assertIsInstance(self.case("malformed")["version"], int)
+        self.assertEqual(self.case("latest"), tampered)
+
+    def test_the_site_serves_the_folder_under_downloads(self):
+        status, body = self.get("/poe2/downloads/latest.json")
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body), self.case("tampered"))
+        name = self.case("newer")["platforms"]["linux-x86_64"]["url"].rsplit("/", 1)[1]
+        status, body = self.get("/poe2/downloads/" + name)
+        with open(os.path.join(self.dir, name), "rb") as f:
+            self.assertEqual((status, body), (200, f.read()))
+        self.assertEqual(self.get("/poe2/downloads/../../etc/passwd")[0], 404)
+        # The other documents still come from the site's root.
+        self.assertEqual(self.get("/poe2/data/anoints.json")[0], 200)
+
+    def test_slow_sends_the_whole_body_over_time(self):
+        name = self.case("newer")["platforms"]["linux-x86_64"]["url"].rsplit("/", 1)[1]
+        started = time.monotonic()
+        status, body = self.get("/poe2/downloads/%s?slow=250" % name)
+        self.assertEqual(status, 200)
+        self.assertEqual(len(body), len(releases.SAMPLE_PAYLOAD))
+        self.assertGreater(time.monotonic() - started, 0.2)
+
+    def test_the_committed_sample_folder_offers_no_update(self):
+        with open(os.path.join(HERE, "site", "poe2", "downloads", "latest.json")) as f:
+            self.assertEqual(json.load(f)["version"], releases.RUNNING_VERSION)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,325 @@
+// The appraisal view's state: the shown item and everything derived from it, the history of the last
+// ten appraisals, and the flows from an item text to the card. What other concerns do around an
+// appraisal (the trade settings, the automatic query) reaches them through `AppraisalFlows`.
+import type { TradeResult } from '../commands';
+import { exampleText } from '../appraisal/examples';
+import { entryForText, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
+import { panelCase, shownGrade, verdictLabel, type BaseAdviceLike, type CardInputs, type WaystoneCheckLike } from '../appraisal/panels';
+import { appraiseItem } from '../item/appraise';
+import { findUniqueBuilds } from '../item/fit';
+import { buildUniqueStatFilters, DEFAULT_ROLL_FLOOR_PCT, rareStatFiltersFor } from '../item/query';
+import type { Appraisal, BuildFit, Grade, ItemMod, ParsedItem, TradeStatFilter, UniqueBuildUse } from '../item/types';
+import type { BuildState } from './build.svelte';
+import type { CooldownState } from './cooldown.svelte';
+import type { PageDeps } from './deps';
+import type { FeedsState } from './feeds.svelte';
+import type { Lifecycle, Timer } from './lifecycle';
+import type { ShellState } from './shell.svelte';
+import { STORAGE_KEYS as K, writeKey } from './storage';
+
+export type RareTab = 'trade' | 'builds' | 'mods';
+export type UniqueTab = 'rolls' | 'trade' | 'builds';
+
+export const CARD_FLASH_MS = 280;
+
+/** What the appraisal asks of the concerns above it; the page state supplies these. */
+export interface AppraisalFlows {
+  /** A new item is shown: reset what belongs to the item (trade settings). */
+  newAppraisal(item: ParsedItem): void;
+  /** A history entry was reopened. */
+  reopenedEntry(item: ParsedItem | null): void;
+  /** Whether a new appraisal queries Trade2 by itself. */
+  wantsAutoQuery(appraisal: Appraisal, rows: readonly TradeStatFilter[]): boolean;
+  /** Runs the shown appraisal's Trade2 comparison. */
+  queryTrade(): void;
+  /** The filters' minimum as a percentage of the item's rolls. */
+  rollFloorPct(): number;
+}
+
+type AppraisalDeps = Pick<PageDeps, 'store' | 'now' | 'random' | 'readClipboard' | 'parseItemText'>;
+
+interface Slices {
+  shell: ShellState;
+  feeds: FeedsState;
+  build: BuildState;
+  cooldown: CooldownState;
+}
+
+export class AppraisalState {
+  history = $state.raw<HistoryEntry[]>([]);
+  historyIndex = $state(-1);
+  currentItemText = $state('');
+  focusedBuildKey = $state('');
+  /** Edited in place by the comparison's rows. */
+  editableFilters = $state<TradeStatFilter[]>([]);
+  tradeResult = $state.raw<TradeResult | null>(null);
+  rareTab = $state<RareTab>('trade');
+  uniqueTab = $state<UniqueTab>('rolls');
+  cardFlash = $state(false);
+
+  /** The item of the text last parsed by `appraiseText`, so that showing it does not parse again. */
+  #parsed = $state.raw<{ text: string; item: ParsedItem | null }>({ text: '', item: null });
+
+  readonly currentItem: ParsedItem | null = $derived.by(() => {
+    const text = this.currentItemText;
+    if (text === '') return null;
+    if (this.#parsed.text === text) return this.#parsed.item;
+    return this.#parse(text);
+  });
+
+  readonly currentAppraisal: Appraisal | null = $derived.by(() => {
+    const item = this.currentItem;
+    return item ? appraiseItem(item, this.#s.feeds.builds, this.#s.feeds.economy) : null;
+  });
+
+  // The waystone check, the base advice and a magic base's craft grade: none until their panels exist.
+  readonly waystoneCheck: WaystoneCheckLike | null = $derived.by(() => null);
+  readonly baseAdvice: BaseAdviceLike | null = $derived.by(() => null);
+  readonly magicGrade: Grade | null = $derived.by(() => null);
+
+  readonly #card: CardInputs | null = $derived.by(() => {
+    const appraisal = this.currentAppraisal;
+    if (!appraisal) return null;
+    return { appraisal, waystone: this.waystoneCheck, baseAdvice: this.baseAdvice, magicGrade: this.magicGrade };
+  });
+
+  readonly shownGrade: Grade | null = $derived(this.#card ? shownGrade(this.#card) : null);
+  readonly panelCase = $derived(this.#card ? panelCase(this.#card) : null);
+  readonly verdictLabel = $derived(this.#card ? verdictLabel(this.#card) : '');
+
+  readonly focusedFit: BuildFit | null = $derived.by(() => {
+    const a = this.currentAppraisal;
+    if (!a) return null;
+    return a.rankings.find((f) => f.preset.key === this.focusedBuildKey) ?? a.best;
+  });
+
+  readonly activeBuildFit: BuildFit | null = $derived(
+    this.currentAppraisal?.rankings.find((f) => f.preset.key === this.#s.build.activeBuildKey) ?? null,
+  );
+
+  readonly variableMods: ItemMod[] = $derived(
+    this.currentItem?.parsedMods.filter((m) => m.isVariable && m.rolls.length > 0) ?? [],
+  );
+  readonly fixedMods: ItemMod[] = $derived(
+    this.currentItem?.parsedMods.filter((m) => !(m.isVariable && m.rolls.length > 0)) ?? [],
+  );
+
+  readonly uniqueBuilds: UniqueBuildUse[] = $derived.by(() => {
+    const match = this.currentAppraisal?.economy;
+    return match?.kind === 'Unique' ? findUniqueBuilds(match.name, this.#s.feeds.builds) : [];
+  });
+
+  /** The id of the shown history entry, or null when none is shown. */
+  get shownEntryId(): string | null {
+    return this.history[this.historyIndex]?.id ?? null;
+  }
+
+  readonly hasOlderEntry = $derived(this.historyIndex >= 0 && this.historyIndex < this.history.length - 1);
+  readonly hasNewerEntry = $derived(this.historyIndex > 0);
+
+  #deps: AppraisalDeps;
+  #s: Slices;
+  #flows: AppraisalFlows;
+  #flashTimer: Timer;
+
+  constructor(deps: AppraisalDeps, slices: Slices, life: Lifecycle, flows: AppraisalFlows) {
+    this.#deps = deps;
+    this.#s = slices;
+    this.#flows = flows;
+    this.#flashTimer = life.timeout();
+  }
+
+  #parse(text: string): ParsedItem | null {
+    try {
+      return this.#deps.parseItemText(text);
+    } catch {
+      return null;
+    }
+  }
+
+  #show(text: string, item: ParsedItem | null): void {
+    this.#parsed = { text, item };
+    this.currentItemText = text;
+  }
+
+  /** A new appraisal of an item text; a text that does not parse changes nothing. */
+  appraiseText(text: string): void {
+    const item = this.#parse(text);
+    if (!item) return;
+    const { shell, cooldown, feeds } = this.#s;
+    shell.hintText = '';
+    cooldown.cancelPendingQuery();
+    this.flashCard();
+    this.storeEntryState();
+    shell.view = 'appraise';
+    this.#show(item.raw, item);
+    this.focusedBuildKey = '';
+    this.rareTab = 'trade';
+    this.uniqueTab = 'rolls';
+    this.#flows.newAppraisal(item);
+    this.tradeResult = null;
+
+    const appraisal = this.currentAppraisal!;
+    if (this.waystoneCheck || this.baseAdvice) {
+      this.editableFilters = [];
+      this.addHistoryEntry(item, appraisal, []);
+      return;
+    }
+    if (appraisal.economy) {
+      const rows = appraisal.economy.kind === 'Unique' ? buildUniqueStatFilters(item, feeds.builds) : [];
+      this.editableFilters = rows;
+      this.addHistoryEntry(item, appraisal, rows);
+      return;
+    }
+    const best = appraisal.best;
+    const rows = best ? rareStatFiltersFor(best, item, DEFAULT_ROLL_FLOOR_PCT) : [];
+    this.editableFilters = rows;
+    this.addHistoryEntry(item, appraisal, rows);
+    if (best) this.focusBuild(best, this.#flows.wantsAutoQuery(appraisal, rows));
+  }
+
+  /** Reads the clipboard and appraises a non-empty text; any failure is ignored. */
+  async pasteFromClipboard(): Promise<void> {
+    let text: unknown;
+    try {
+      text = await this.#deps.readClipboard();
+    } catch {
+      return;
+    }
+    if (typeof text === 'string' && text.trim() !== '') this.appraiseText(text);
+  }
+
+  tryExample(kind: string): void {
+    this.appraiseText(exampleText(kind));
+  }
+
+  /** Puts a new appraisal at the front of the history (the same text keeps its entry's id). */
+  addHistoryEntry(item: ParsedItem, appraisal: Appraisal, rows: readonly TradeStatFilter[]): void {
+    const rawText = item.raw.trim();
+    const now = this.#deps.now();
+    const entry: HistoryEntry = {
+      id: entryForText(this.history, rawText)?.id ?? newEntryId(now, this.#deps.random()),
+      rawText,
+      displayName: item.displayName,
+      rarity: item.rarity,
+      focusedBuildKey: appraisal.best?.preset.key ?? '',
+      editableFilters: $state.snapshot(rows) as TradeStatFilter[],
+      tradeResult: null,
+      timestamp: now,
+    };
+    this.history = withNewEntry(this.history, entry);
+    this.historyIndex = 0;
+    this.saveHistory();
+  }
+
+  /** Copies the focus, the rows and the result into the shown entry and saves the history. */
+  storeEntryState(): void {
+    const at = this.historyIndex;
+    if (at < 0 || at >= this.history.length) return;
+    const next = [...this.history];
+    next[at] = {
+      ...next[at],
+      focusedBuildKey: this.focusedBuildKey,
+      editableFilters: $state.snapshot(this.editableFilters),
+      tradeResult: this.tradeResult,
+    };
+    this.history = next;
+    this.saveHistory();
+  }
+
+  /** Puts a Trade2 result into the entry it was asked for (the shown one keeps it too). */
+  storeResultFor(entryId: string | null, result: TradeResult): void {
+    const shown = this.history[this.historyIndex];
+    if (entryId === null || shown?.id === entryId) {
+      this.tradeResult = result;
+      this.storeEntryState();
+      return;
+    }
+    const at = this.history.findIndex((e) => e.id === entryId);
+    if (at < 0) return;
+    const next = [...this.history];
+    next[at] = { ...next[at], tradeResult: result };
+    this.history = next;
+    this.saveHistory();
+  }
+
+  saveHistory(): void {
+    writeKey(this.#deps.store, K.history, JSON.stringify(this.history.slice(0, 10)));
+  }
+
+  /** Restored entries, sound ones only (see history.ts). */
+  restore(history: HistoryEntry[] | undefined): void {
+    if (history) this.history = history;
+  }
+
+  openHistoryEntry(index: number): void {
+    if (!Number.isInteger(index) || index < 0 || index >= this.history.length) return;
+    this.storeEntryState();
+    const entry = this.history[index];
+    this.historyIndex = index;
+    this.#s.shell.view = 'appraise';
+    this.#show(entry.rawText, this.#parse(entry.rawText));
+    this.focusedBuildKey = entry.focusedBuildKey;
+    this.tradeResult = entry.tradeResult;
+    this.#flows.reopenedEntry(this.currentItem);
+    this.editableFilters = this.#reopenedRows(entry);
+  }
+
+  #reopenedRows(entry: HistoryEntry): TradeStatFilter[] {
+    const a = this.currentAppraisal;
+    if (!a) return [];
+    const copies = () => structuredClone(entry.editableFilters);
+    if (a.economy?.kind === 'Unique') {
+      return entry.editableFilters.length > 0 ? copies() : buildUniqueStatFilters(a.item, this.#s.feeds.builds);
+    }
+    const fit = a.rankings.find((f) => f.preset.key === entry.focusedBuildKey) ?? a.best;
+    if (!fit) return [];
+    if (a.item.weaponStats || entry.editableFilters.length === 0) {
+      return rareStatFiltersFor(fit, a.item, this.#flows.rollFloorPct());
+    }
+    return copies();
+  }
+
+  showOlderEntry(): void {
+    if (this.hasOlderEntry) this.openHistoryEntry(this.historyIndex + 1);
+  }
+
+  showNewerEntry(): void {
+    if (this.hasNewerEntry) this.openHistoryEntry(this.historyIndex - 1);
+  }
+
+  /** Focuses the appraisal on one build fit; with the auto-run flag it may query Trade2. */
+  focusBuild(fit: BuildFit | null, autoRun = false): void {
+    const item = this.currentItem;
+    if (!fit || !item) {
+      this.editableFilters = [];
+      this.tradeResult = null;
+      this.storeEntryState();
+      return;
+    }
+    this.focusedBuildKey = fit.preset.key;
+    this.editableFilters = rareStatFiltersFor(fit, item, this.#flows.rollFloorPct());
+    this.tradeResult = null;
+    this.storeEntryState();
+    if (autoRun && (item.weaponStats || this.editableFilters.some((r) => r.enabled))) this.#flows.queryTrade();
+  }
+
+  flashCard(): void {
+    this.cardFlash = true;
+    this.#flashTimer.start(() => (this.cardFlash = false), CARD_FLASH_MS);
+  }
+
+  /** After the documents arrived: a shown appraisal without rows gets them now. */
+  buildMissingRows(): void {
+    const a = this.currentAppraisal;
+    if (!a || this.editableFilters.length > 0 || this.waystoneCheck || this.baseAdvice) return;
+    let rows: TradeStatFilter[] = [];
+    if (a.economy) {
+      if (a.economy.kind === 'Unique') rows = buildUniqueStatFilters(a.item, this.#s.feeds.builds);
+    } else if (this.focusedFit) {
+      rows = rareStatFiltersFor(this.focusedFit, a.item, this.#flows.rollFloorPct());
+    }
+    this.editableFilters = rows;
+    this.storeEntryState();
+  }
+}

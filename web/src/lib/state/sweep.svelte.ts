@@ -1,0 +1,2 @@
+// The stash sweep's state.
+export class SweepState {}

@@ -1,0 +1,177 @@
+import { describe, expect, it, vi } from 'vitest';
+import { STORAGE_KEYS as K } from './storage';
+import { listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
+import { useFakeTimers } from './test-harness';
+
+useFakeTimers();
+
+// Fixtures against the sample documents: an A amulet and S+ boots with 4 enabled rows, a B ring, an S+
+// crossbow (weapon), the Headhunter (unique with a price) and a T15 waystone (priced as a stackable).
+const flush = () => vi.advanceTimersByTimeAsync(0);
+
+describe('automatic query on a new appraisal', () => {
+  it.each([
+    ['an A rare with enabled rows', 'rare-amulet-plain', false, true],
+    ['an S+ weapon', 'rare-crossbow-thousands-plain', false, true],
+    ['a B rare', 'rare-ring-plain', false, false],
+    ['a unique with a price', 'unique-belt-headhunter', false, false],
+    ['a priced waystone', 'waystone-t15', false, false],
+    ['an S+ rare in manual mode', 'rare-boots-corrupted', true, false],
+  ])('%s', async (_, fixture, manual, queries) => {
+    const h = await tradeHarness({ manual });
+    h.appraise(fixture);
+    expect(h.trades.length).toBe(queries ? 1 : 0);
+    expect(h.page.trade.tradeSearching).toBe(queries);
+  });
+
+  it('sends the rare query of the best fit with the appraisal values, a weapon with its DPS floor', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-crossbow-thousands-plain');
+    const { args } = h.trades[0];
+    expect(args).toMatchObject({ league: 'Conquerors of Wraeclast', divineEx: 226.4, chaosEx: 8.3 });
+    const filters = (args.queryPayload as { query: { filters: Record<string, unknown> } }).query.filters;
+    expect(filters.equipment_filters).toEqual({ filters: { dps: { min: h.page.trade.dpsFloor } } });
+    expect(h.page.trade.dpsFloor).toBe(Math.floor((1508 * 80) / 100));
+  });
+
+  it('manual mode still queries on request; the toggle is stored', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-boots-corrupted');
+    expect(h.trades).toHaveLength(0);
+    void h.page.queryAppraisalTrade();
+    expect(h.trades).toHaveLength(1);
+    h.page.trade.toggleAutoTradeMode();
+    expect(h.page.trade.autoTradeMode).toBe('as-only');
+    expect(h.store.getItem(K.autoTradeMode)).toBe('as-only');
+  });
+});
+
+describe('replies', () => {
+  it('shows listings and stores them in the entry; a rate limit with listings counts down with nothing pending', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    h.trades[0].resolve(okReply([listing(12), listing(1.5, 'divine')], { rate_limited_secs: 6 }));
+    await flush();
+    expect(h.page.trade.tradeSearching).toBe(false);
+    expect(h.page.appraisal.tradeResult?.listings).toHaveLength(2);
+    expect(h.page.appraisal.history[0].tradeResult?.total_matches).toBe(14);
+    expect(h.page.cooldown.cooldownSecs).toBe(6);
+    expect(h.page.cooldown.pendingQuery).toBeNull();
+  });
+
+  it('a refused search is not shown, re-runs when the countdown ends, and a query meanwhile waits', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    const sent = h.trades[0].args.queryPayload;
+    h.trades[0].resolve(refusedReply(4));
+    await flush();
+    expect(h.page.appraisal.tradeResult).toBeNull();
+    expect(h.page.cooldown.cooldownSecs).toBe(4);
+    expect(h.page.cooldown.pendingQuery).toEqual(sent);
+
+    // Asked again during the countdown: nothing is sent, the query waits in its place.
+    await h.page.queryAppraisalTrade();
+    expect(h.trades).toHaveLength(1);
+
+    await vi.advanceTimersByTimeAsync(3000);
+    expect([h.page.cooldown.cooldownSecs, h.trades.length]).toEqual([1, 1]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(h.page.cooldown.cooldownSecs).toBe(0);
+    expect(h.trades).toHaveLength(2);
+    expect(h.trades[1].args.queryPayload).toEqual(sent);
+    h.trades[1].resolve(okReply([listing(9)]));
+    await flush();
+    expect(h.page.appraisal.tradeResult?.listings).toHaveLength(1);
+  });
+
+  it('a new appraisal during the countdown drops the re-run; Cancel drops it too', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    h.trades[0].resolve(refusedReply(5));
+    await flush();
+    h.appraise('rare-ring-plain'); // grade B: no query of its own
+    expect(h.page.cooldown.pendingQuery).toBeNull();
+    h.appraise('rare-boots-corrupted'); // its own automatic query waits in the countdown
+    expect(h.page.cooldown.pendingEntryId).toBe(h.page.appraisal.history[0].id);
+    h.page.cooldown.cancelPendingQuery();
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(h.trades).toHaveLength(1);
+  });
+
+  it('a reply that arrives after the player moved on goes to its own entry', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    const asked = h.page.appraisal.history[0].id;
+    h.appraise('rare-ring-plain');
+    h.trades[0].resolve(okReply([listing(20)]));
+    await flush();
+    expect(h.page.appraisal.tradeResult).toBeNull();
+    const entry = h.page.appraisal.history.find((e) => e.id === asked)!;
+    expect(entry.tradeResult?.listings[0].amount).toBe(20);
+    expect(JSON.parse(h.store.getItem(K.history)!)[1].tradeResult.listings).toHaveLength(1);
+    h.page.appraisal.openHistoryEntry(1);
+    expect(h.page.appraisal.tradeResult?.listings[0].amount).toBe(20);
+  });
+
+  it('a rejected call shows the failure record, or leaves no trace once another entry is shown', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    h.trades[0].reject('Trade2 bridge gone');
+    await flush();
+    const shown = h.page.appraisal.tradeResult!;
+    expect(shown).toMatchObject({ error: 'Trade2 bridge gone', listings: [], total_matches: 0, query_id: '' });
+    expect(shown.trade_url).toContain('/trade2/search/poe2/Conquerors%20of%20Wraeclast?q=');
+    expect(h.page.appraisal.history[0].tradeResult?.error).toBe('Trade2 bridge gone');
+
+    void h.page.queryAppraisalTrade();
+    h.appraise('rare-ring-plain');
+    const before = JSON.stringify(h.page.appraisal.history);
+    h.trades[1].reject('late failure');
+    await flush();
+    expect(h.page.appraisal.tradeResult).toBeNull();
+    expect(JSON.stringify(h.page.appraisal.history)).toBe(before);
+    expect(h.page.trade.tradeSearching).toBe(false);
+  });
+});
+
+describe('floors and rows', () => {
+  it('switching the roll floor keeps unticked rows unticked and takes the new minimums', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-amulet-plain');
+    const a = h.page.appraisal;
+    const first = a.editableFilters[0];
+    h.page.trade.setRowEnabled(0, false);
+    h.page.trade.setRowMin(0, '1');
+    expect(a.history[0].editableFilters[0]).toMatchObject({ enabled: false, minVal: 1 });
+    h.page.trade.setRollFloorPct(90);
+    expect(a.editableFilters[0].id).toBe(first.id);
+    expect(a.editableFilters[0].enabled).toBe(false);
+    expect(a.editableFilters[0].minVal).not.toBe(1);
+    expect(a.editableFilters.slice(1).every((r) => r.enabled)).toBe(true);
+    expect(a.history[0].editableFilters[0].enabled).toBe(false);
+  });
+
+  it('a weapon takes its DPS floor at the new roll floor; an emptied field sends no floor', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-crossbow-thousands-plain');
+    h.page.trade.setRollFloorPct(100);
+    expect(h.page.trade.dpsFloor).toBe(1508);
+    h.page.trade.setDpsFloor('');
+    expect(h.page.trade.dpsFloor).toBeNull();
+    expect(h.page.trade.rareQuery?.query.filters).not.toHaveProperty('equipment_filters');
+    h.page.trade.dpsFloorOn = false;
+    for (let i = 0; i < h.page.appraisal.editableFilters.length; i++) h.page.trade.setRowEnabled(i, false);
+    expect(h.page.trade.canQueryRare).toBe(false);
+  });
+
+  it('a fresh corrupted unique asks for corrupted ones; its reopened entry does not', async () => {
+    const h = await tradeHarness();
+    h.appraise('unique-helmet-advanced-corrupted');
+    expect(h.page.trade.uniqueCorrupted).toBe('yes');
+    expect(h.page.trade.currentUniqueQuery?.query.filters?.misc_filters).toEqual({ filters: { corrupted: { option: 'true' } } });
+    h.appraise('rare-ring-plain');
+    h.page.appraisal.openHistoryEntry(1);
+    expect(h.page.trade.uniqueCorrupted).toBe('any');
+    expect(h.page.trade.currentUniqueQuery?.query.filters?.misc_filters).toBeUndefined();
+  });
+});

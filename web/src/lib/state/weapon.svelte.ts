@@ -1,0 +1,33 @@
+// The player's saved weapon, kept as a parsed item and stored as its text.
+import type { ParsedItem } from '../item/types';
+import type { PageDeps } from './deps';
+import { removeKey, STORAGE_KEYS as K, writeKey } from './storage';
+
+export class WeaponState {
+  savedWeapon = $state.raw<ParsedItem | null>(null);
+
+  #deps: Pick<PageDeps, 'store' | 'parseItemText'>;
+
+  constructor(deps: Pick<PageDeps, 'store' | 'parseItemText'>) {
+    this.#deps = deps;
+  }
+
+  /** The saved-weapon intake: only an item with weapon stats is kept; its text is stored. */
+  saveEquippedWeapon(text: string): void {
+    let item: ParsedItem | null = null;
+    try {
+      item = this.#deps.parseItemText(text);
+    } catch {
+      item = null;
+    }
+    if (!item?.weaponStats) return;
+    this.savedWeapon = item;
+    writeKey(this.#deps.store, K.equippedWeapon, item.raw);
+  }
+
+  /** Clears the saved weapon and its stored text. */
+  clearSavedWeapon(): void {
+    this.savedWeapon = null;
+    removeKey(this.#deps.store, K.equippedWeapon);
+  }
+}
