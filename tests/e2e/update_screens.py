@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Screenshots of the update banner in the real program's window (run by hand, inside `unshare -n`):
+the offer, the download under way and a failed install, at 100 % and 145 % text size, in the default
+window and in the smallest one (540 x 440).
+
+    update_screens.py PATH-TO-tarvik-companion OUT-DIR
+"""
+import os
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from harness import Session, _end  # noqa: E402
+from update_e2e import banner_text, click, releases, serve_case, start_sites  # noqa: E402
+import x11_screenshot  # noqa: E402
+
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+RELEASE = "/poe2/downloads/tarvik-companion-0.3.4-linux-x86_64.tampered"
+
+
+def shoot(s, out, name):
+    wid = s.find_window(TITLE)
+    os.environ["DISPLAY"] = s.display
+    time.sleep(1.2)
+    x11_screenshot.capture(os.path.join(out, name + ".png"), int(wid, 0) if isinstance(wid, str) else wid)
+
+
+def main():
+    exe, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="tarvik-update-screens-") as tmp:
+        folder = os.path.join(tmp, "releases")
+        releases.write_release_folder(folder, latest="newer")
+        sites = start_sites(folder)
+        try:
+            # The tampered copy, sent slowly: the download shows for a few seconds, then the install fails.
+            serve_case(folder, "tampered", [{"path": RELEASE, "slow": 12}])
+            with Session(exe, wm=True, compositor=True) as s:
+                for size in ("default", "small"):
+                    if size == "small":
+                        s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
+                    for scale in ("100", "145"):
+                        s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
+                        time.sleep(1)
+                        s.wait_for(lambda: "is available" in banner_text(s), timeout=30, what="the offer")
+                        shoot(s, out, "update-offer-%s-%s" % (size, scale))
+                        click(s, "Install & Restart")
+                        s.wait_for(lambda: "Downloading" in banner_text(s), what="the download")
+                        shoot(s, out, "update-downloading-%s-%s" % (size, scale))
+                        s.wait_for(lambda: "Update failed" in banner_text(s), timeout=30, what="the failure")
+                        shoot(s, out, "update-failed-%s-%s" % (size, scale))
+        finally:
+            _end(sites.pid)
+
+
+if __name__ == "__main__":
+    main()
