@@ -18,6 +18,34 @@ import urllib.request
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+def parse_rules(text):
+    rules = []
+    for piece in text.split(","):
+        parts = piece.strip().split(":")
+        if len(parts) >= 2 and all(p.isdigit() for p in parts):
+            rules.append((int(parts[0]), int(parts[1])))
+    return rules
+
+
+def least_time(count, search_rules, fetch_rules):
+    """Seconds from the first search to the last one that the rules allow, with instant replies: each
+    search and its fetch at the earliest moment every rule has room ("limit" requests in any window of
+    "period" seconds), one call after the other."""
+    searches, fetches = [], []
+    for i in range(count):
+        s = fetches[-1] if fetches else 0.0
+        for limit, period in search_rules:
+            if i >= limit:
+                s = max(s, searches[i - limit] + period)
+        f = s
+        for limit, period in fetch_rules:
+            if i >= limit:
+                f = max(f, fetches[i - limit] + period)
+        searches.append(s)
+        fetches.append(f)
+    return fetches[-1] if fetches else 0.0
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--bin", default=os.path.join(ROOT, "build", "ci", "src", "trade2", "bench_trade2_burst"))
@@ -46,6 +74,10 @@ def main():
         print(out)
         print("stand-in received %d searches, refused %d with 429, answered %d fetches"
               % (stats["searches"], stats["refused"], stats["fetches"]))
+        least = least_time(args.count, parse_rules(args.rules), parse_rules(args.fetch_rules))
+        elapsed = float(out.rsplit("elapsed ", 1)[-1].rstrip("s")) if "elapsed " in out else float("nan")
+        print("least time the rules allow %.1fs, elapsed %.1fs (%.2f x)"
+              % (least, elapsed, elapsed / least if least else float("nan")))
     finally:
         standin.terminate()
         standin.wait()

@@ -4,7 +4,8 @@
 //
 //   bench_trade2_burst BASE_URL [COUNT=60] [--wait-out]
 //   --wait-out: after a reply that names a cooldown, wait it out before the next search (as the page's
-//               countdown and re-run do) instead of searching again at once.
+//               countdown and re-run do) instead of searching again at once. "held-by-cooldown" then
+//               counts searches held back after a told wait, and the time ends with the last answer.
 #include <asio/use_future.hpp>
 #include <chrono>
 #include <cstdio>
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
       else if (!error.empty()) ++failed;
       else if (!r.listings.empty()) ++with_listings;
     }
-    if (wait_out && r.rate_limited_secs) {
+    if (wait_out && r.rate_limited_secs && i + 1 < count) {
       waited += *r.rate_limited_secs;
       std::this_thread::sleep_for(std::chrono::seconds(*r.rate_limited_secs));
     }

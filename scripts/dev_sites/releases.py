@@ -22,43 +22,32 @@ downloads are the site's own switches on the release's address ("slow", "stall",
 """
 
 import argparse
-import base64
-import json
 import os
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from sign_release import PLATFORM, manifest as release_manifest, release_name, sign as minisign_sign, write_json  # noqa: E402
+
 KEYS = os.path.join(HERE, "update_keys")
-PLATFORM = "linux-x86_64"
 RUNNING_VERSION = "0.3.3"
 SAMPLE_PAYLOAD = b"Tarvik Companion sample release (a stand-in for the program's executable)\n"
 DATE = "2026-12-01T12:00:00Z"
 
 
 def sign(path, key, out):
-    subprocess.run(["minisign", "-S", "-s", os.path.join(KEYS, key), "-m", path, "-x", out],
-                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    with open(out, "rb") as f:
-        return base64.b64encode(f.read()).decode("ascii")
+    return minisign_sign(path, os.path.join(KEYS, key), out)
 
 
 def manifest(version, url, signature, notes="Sample release for tests."):
-    return {"version": version, "date": DATE, "notes": notes,
-            "platforms": {PLATFORM: {"url": url, "signature": signature}}}
-
-
-def write_json(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    return release_manifest(version, url, signature, notes, DATE)
 
 
 def write_release_folder(out, payload=None, version="0.3.4", base_url="http://127.0.0.1:47801/poe2/downloads",
                          latest="newer"):
     os.makedirs(out, exist_ok=True)
-    name = "tarvik-companion-%s-%s" % (version, PLATFORM)
+    name = release_name(version)
     release = os.path.join(out, name)
     if payload:
         shutil.copyfile(payload, release)

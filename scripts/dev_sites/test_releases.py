@@ -92,6 +92,26 @@ class ReleaseFolder(unittest.TestCase):
         self.assertEqual(len(body), len(releases.SAMPLE_PAYLOAD))
         self.assertGreater(time.monotonic() - started, 0.2)
 
+    def test_signing_a_release_checks_the_key_the_build_trusts(self):
+        import sign_release
+        with open(os.path.join(releases.KEYS, "release-test.pub"), "rb") as f:
+            pubkey = base64.b64encode(f.read()).decode("ascii")
+        with tempfile.TemporaryDirectory() as out:
+            payload = os.path.join(out, "program")
+            with open(payload, "wb") as f:
+                f.write(b"program bytes")
+            doc = sign_release.sign_release(payload, "0.3.5", os.path.join(out, "r"), "https://example.test/dl/",
+                                            os.path.join(releases.KEYS, "release-test.key"), pubkey, "Notes.")
+            entry = doc["platforms"]["linux-x86_64"]
+            self.assertEqual(entry["url"], "https://example.test/dl/tarvik-companion-0.3.5-linux-x86_64")
+            self.assertTrue(verifies(os.path.join(out, "r", "tarvik-companion-0.3.5-linux-x86_64"), entry["signature"]))
+            with open(os.path.join(out, "r", "latest.json")) as f:
+                self.assertEqual(json.load(f), doc)
+            with self.assertRaises(sign_release.SigningError):
+                sign_release.sign_release(payload, "0.3.6", os.path.join(out, "s"), "https://example.test/dl",
+                                          os.path.join(releases.KEYS, "other-test.key"), pubkey)
+            self.assertEqual(os.listdir(os.path.join(out, "s")), [])
+
     def test_the_committed_sample_folder_offers_no_update(self):
         with open(os.path.join(HERE, "site", "poe2", "downloads", "latest.json")) as f:
             self.assertEqual(json.load(f)["version"], releases.RUNNING_VERSION)

@@ -46,11 +46,15 @@ ClientLogScan scan_client_log_tail(const fs::path& path) {
   const auto length = file.length();
   if (!length) return scan;
   scan.offset = *length;
-  if (!file.seek(*length > kTailBytes ? *length - kTailBytes : 0)) return scan;
-  const auto bytes = file.read_to_end();
+  const uint64_t start = *length > kTailBytes ? *length - kTailBytes : 0;
+  if (!file.seek(start)) return scan;
+  const auto bytes = file.read_up_to(*length - start);
   if (!bytes) return scan;
+  // A line the game is still writing is left for the watcher's next read.
+  const size_t complete = complete_lines_length(*bytes);
+  scan.offset = start + complete;
   std::optional<uint32_t> area_level;
-  scan.zone = parse_client_log_chunk(text::lossy_utf8(*bytes), area_level);
+  scan.zone = parse_client_log_chunk(text::lossy_utf8(std::string_view(*bytes).substr(0, complete)), area_level);
   return scan;
 }
 

@@ -13,7 +13,7 @@ namespace tarvik::client_log {
 inline constexpr uint64_t kTailBytes = 24576;
 
 struct ClientLogScan {
-  uint64_t offset = 0;  // the file's length when scanned: where the next read starts
+  uint64_t offset = 0;  // where the next read starts: the end of the last complete line scanned
   std::optional<ZoneFound> zone;
 };
 
@@ -25,8 +25,10 @@ std::vector<std::filesystem::path> client_log_candidates(const platform::KnownFo
 std::optional<std::filesystem::path> find_client_log(const std::vector<std::filesystem::path>& candidates);
 std::optional<std::filesystem::path> find_client_log();
 
-// The last 24,576 bytes (or the whole file) parsed with an empty area level. No error: a file that cannot
-// be opened gives offset 0, a failed read after the length is known gives that length; no zone either way.
+// The complete lines of the last 24,576 bytes (or of the whole file) parsed with an empty area level; the
+// offset is where the last complete line ends, so a line still being written is read by the watcher once
+// it is finished. No error: a file that cannot be opened gives offset 0, a failed read after the length is
+// known gives that length; no zone either way.
 ClientLogScan scan_client_log_tail(const std::filesystem::path& path);
 
 }  // namespace tarvik::client_log

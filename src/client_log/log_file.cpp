@@ -39,4 +39,21 @@ std::optional<std::string> LogFile::read_to_end() {
   }
 }
 
+std::optional<std::string> LogFile::read_up_to(uint64_t n) {
+  if (fd_ < 0) return std::nullopt;
+  std::string out(static_cast<size_t>(n), '\0');
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t r = ::read(fd_, out.data() + got, out.size() - got);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got);
+  return out;
+}
+
 }  // namespace tarvik::client_log

@@ -21,6 +21,8 @@ class LogFile {
   bool seek(uint64_t offset);
   // Everything from the current position to the end of the file.
   std::optional<std::string> read_to_end();
+  // At most `n` bytes from the current position, fewer only at the end of the file.
+  std::optional<std::string> read_up_to(uint64_t n);
 
  private:
   int fd_ = -1;

@@ -58,18 +58,22 @@ std::optional<std::string_view> zone_of_line(std::string_view line, std::optiona
 
 }  // namespace
 
+size_t complete_lines_length(std::string_view bytes) {
+  const size_t last = bytes.find_last_of("\r\n");
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
 std::optional<ZoneFound> parse_client_log_chunk(std::string_view text, std::optional<uint32_t>& area_level) {
   std::optional<ZoneFound> found;
   while (true) {
-    const auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = text::trim(line);
+    const auto end = text.find_first_of("\r\n");
+    const std::string_view line = text::trim(text.substr(0, end));
     if (!line.empty()) {
       if (const auto zone = zone_of_line(line, area_level)) found = ZoneFound{std::string(*zone), area_level};
     }
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
+    if (end == std::string_view::npos) break;
+    const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crlf ? 2 : 1));
   }
   return found;
 }

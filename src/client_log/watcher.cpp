@@ -33,6 +33,7 @@ void ZoneWatcher::follow(fs::path path) {
   const ClientLogScan scan = scan_client_log_tail(path);
   state_.log_path = std::move(path);
   state_.offset = scan.offset;
+  state_.unfinished.clear();
   if (scan.zone) {
     state_.area_level = scan.zone->area_level;
     state_.last_zone = scan.zone->zone;
@@ -56,15 +57,27 @@ void ZoneWatcher::tick() {
   if (!file.is_open()) return;
   const auto size = file.length();
   if (!size) return;
-  if (*size < state_.offset) state_.offset = 0;
+  if (*size < state_.offset) {
+    state_.offset = 0;
+    state_.unfinished.clear();
+  }
   if (*size == state_.offset) return;
-  const uint64_t start = *size - state_.offset <= kMaxReadPerTick ? state_.offset : *size - kMaxReadPerTick;
+  const bool skipping = *size - state_.offset > kMaxReadPerTick;
+  const uint64_t start = skipping ? *size - kMaxReadPerTick : state_.offset;
   if (!file.seek(start)) return;
-  const auto bytes = file.read_to_end();
+  const auto bytes = file.read_up_to(*size - start);
   if (!bytes) return;
-  state_.offset = *size;
+  state_.offset = start + bytes->size();
 
-  const auto zone = parse_client_log_chunk(text::lossy_utf8(*bytes), state_.area_level);
+  // Only complete lines are parsed, decoded after joining what the last read left unfinished.
+  std::string data = skipping ? std::string() : std::move(state_.unfinished);
+  data += *bytes;
+  const size_t complete = complete_lines_length(data);
+  state_.unfinished = data.substr(complete);
+  if (state_.unfinished.size() > kMaxReadPerTick)
+    state_.unfinished.erase(0, state_.unfinished.size() - kMaxReadPerTick);
+  data.resize(complete);
+  const auto zone = parse_client_log_chunk(text::lossy_utf8(data), state_.area_level);
   if (zone && zone->zone != state_.last_zone) {
     state_.last_zone = zone->zone;
     report(zone->zone, zone->area_level);

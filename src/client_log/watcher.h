@@ -32,6 +32,9 @@ struct ZoneWatcherState {
   std::optional<uint32_t> area_level;
   std::string last_zone;
   uint32_t tick = 0;
+  // The end of the last read when it stopped inside a line: kept, at most one read cap long, until the
+  // line is finished.
+  std::string unfinished;
 };
 
 class ZoneWatcher {

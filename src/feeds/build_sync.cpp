@@ -27,10 +27,13 @@ std::string local_build_file_name(const std::string& slug, uint32_t stage_level)
 rt::task<Result<SyncResult>> sync_build_to_poe2(const SiteClient& client, fs::path poe2_dir, SyncRequest req) {
   if (auto refused = refuse_part("classSlug", req.class_slug)) co_return make_error(std::move(*refused));
   if (auto refused = refuse_part("slug", req.slug)) co_return make_error(std::move(*refused));
+  const std::string model = req.model_slug ? *req.model_slug : req.default_model_slug;
+  if (auto refused = refuse_part("modelSlug", model)) co_return make_error(std::move(*refused));
 
   const std::string filter_name = loot_filter_file_name(req.class_slug, req.slug);
   const std::string base = client.feed_base();
-  http::Outcome filter = co_await client.get(base + "/filters/" + filter_name);
+  // Each part of an address is encoded: a "?" or "#" in a slug stays part of the file asked for.
+  http::Outcome filter = co_await client.get(base + "/filters/" + http::percent_encode(filter_name));
   if (filter.failure == http::FailureKind::client) co_return make_error("HTTP client error: " + filter.error);
   if (filter.failure == http::FailureKind::transport)
     co_return make_error("Failed downloading loot filter: " + filter.error);
@@ -48,10 +51,9 @@ rt::task<Result<SyncResult>> sync_build_to_poe2(const SiteClient& client, fs::pa
   result.filter_path = text::path_to_text(filter_path);
   result.poe2_dir = text::path_to_text(poe2_dir);
 
-  const std::string model = req.model_slug ? *req.model_slug : req.default_model_slug;
   const std::string remote = model + "-lv" + std::to_string(req.stage_level) + ".build";
-  http::Outcome planner =
-      co_await client.get(base + "/poe2-builds/" + req.class_slug + "-" + req.slug + "/" + remote);
+  http::Outcome planner = co_await client.get(base + "/poe2-builds/" + http::percent_encode(req.class_slug + "-" + req.slug) +
+                                              "/" + http::percent_encode(remote));
   const long pstatus = planner.response.status;
   if (planner.ok() && pstatus >= 200 && pstatus <= 299) {
     const fs::path build_path = poe2_dir / "BuildPlanner" / local_build_file_name(req.slug, req.stage_level);

@@ -11,7 +11,7 @@ rt::task<ordered_json> query_trade2_reply(std::string league, json query_payload
   const SearchSite site = configured_site();
   std::string link;
   try {
-    link = query_link(site.base_url, league, query_payload);
+    if (json_depth_within(query_payload)) link = query_link(site.base_url, league, query_payload);
     co_return trade_result_record(
         co_await run_trade2_search(site, std::move(league), std::move(query_payload), divine_ex, chaos_ex));
   } catch (const std::exception& e) {

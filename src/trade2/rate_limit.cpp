@@ -1,10 +1,88 @@
 #include "trade2/rate_limit.h"
 
 #include <algorithm>
-
+#include <array>
+#include <mutex>
 
 namespace tarvik::trade2 {
 namespace {
+
+using Duration = CooldownClock::duration;
+using TimePoint = CooldownClock::time_point;
+using namespace std::chrono_literals;
+
+constexpr uint64_t kRefusedSecs = 10;
+constexpr uint64_t kMinRetryAfterSecs = 2;
+// Longer than any window the service uses; keeps second counts far from the clock's range.
+constexpr uint64_t kMaxSecs = 10ull * 365 * 24 * 3600;
+// How long settled requests are kept while no rule of their policy is known yet.
+constexpr Duration kKeepWithoutRules = 1h;
+constexpr size_t kMaxLoggedRequests = 4096;
+
+Duration secs(uint64_t s) { return std::chrono::seconds(std::min(s, kMaxSecs)); }
+
+struct Rule {
+  uint64_t limit = 0;
+  uint64_t period = 0;  // seconds
+};
+
+struct Hit {
+  RequestSlot slot = 0;
+  std::optional<TimePoint> at;  // none while the request is on its way: it counts as sent now
+};
+
+struct PolicyLog {
+  std::vector<Rule> rules;  // from the latest response that named them
+  std::vector<Hit> hits;    // oldest first
+};
+
+std::mutex log_mutex;
+std::array<PolicyLog, 2> logs;
+RequestSlot next_slot = 1;
+
+PolicyLog& log_of(Policy p) { return logs[p == Policy::search ? 0 : 1]; }
+
+void prune(PolicyLog& log, TimePoint now) {
+  Duration keep = kKeepWithoutRules;
+  if (!log.rules.empty()) {
+    keep = Duration::zero();
+    for (const Rule& r : log.rules) keep = std::max(keep, secs(r.period));
+  }
+  std::erase_if(log.hits, [&](const Hit& h) { return h.at && now - *h.at >= keep; });
+  while (log.hits.size() > kMaxLoggedRequests) {
+    const auto oldest = std::find_if(log.hits.begin(), log.hits.end(), [](const Hit& h) { return h.at.has_value(); });
+    if (oldest == log.hits.end()) break;
+    log.hits.erase(oldest);
+  }
+}
+
+// Until `rule` has room for one more request: the own requests in its window, topped up to the count the
+// service reports with requests the log does not know about, counted as just made.
+Duration rule_wait(const PolicyLog& log, const Rule& rule, std::optional<uint64_t> counted, TimePoint now) {
+  const Duration period = secs(rule.period);
+  if (rule.limit == 0) return period;
+  std::vector<TimePoint> times;
+  for (const Hit& h : log.hits) {
+    const TimePoint t = std::min(h.at.value_or(now), now);
+    if (now - t < period) times.push_back(t);
+  }
+  const uint64_t own = times.size();
+  const uint64_t total = counted ? std::max(own, *counted) : own;
+  if (total < rule.limit) return Duration::zero();
+  // The oldest (total - limit + 1) requests must leave the window; the last of them leaves last. The
+  // unknown ones sort after the own ones.
+  const uint64_t last_to_leave = total - rule.limit;
+  if (last_to_leave >= own) return period;
+  std::sort(times.begin(), times.end());
+  return std::max(Duration::zero(), times[last_to_leave] + period - now);
+}
+
+Duration policy_wait(const PolicyLog& log, const std::vector<std::optional<uint64_t>>& counts, TimePoint now) {
+  Duration wait = Duration::zero();
+  for (size_t i = 0; i < log.rules.size(); ++i)
+    wait = std::max(wait, rule_wait(log, log.rules[i], i < counts.size() ? counts[i] : std::nullopt, now));
+  return wait;
+}
 
 std::optional<std::string_view> first_header(const HeaderList& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
@@ -35,6 +113,12 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     out.push_back(text.substr(start, at - start));
     start = at + 1;
   }
+}
+
+std::optional<std::string_view> visible_header(const HeaderList& headers, std::string_view name) {
+  auto v = first_header(headers, name);
+  if (v && !is_visible(*v)) return std::nullopt;
+  return v;
 }
 
 }  // namespace
@@ -70,28 +154,87 @@ std::vector<uint64_t> parse_rate_limit_numbers(std::string_view text) {
   return out;
 }
 
-void apply_rate_limit_headers(const HeaderList& headers, CooldownClock::time_point now) {
-  if (auto retry = first_header(headers, "retry-after"); retry && is_visible(*retry)) {
-    if (auto v = parse_rate_limit_number(trim_ascii(*retry))) {
-      start_trade_cooldown_at(now, std::max<uint64_t>(*v, 2));
-      return;
+Reservation reserve_trade_requests(TimePoint now) {
+  std::lock_guard lock(log_mutex);
+  Reservation r;
+  for (PolicyLog& log : logs) {
+    prune(log, now);
+    r.wait = std::max(r.wait, policy_wait(log, {}, now));
+  }
+  if (r.wait > Duration::zero()) return r;
+  r.granted = true;
+  r.search = next_slot++;
+  r.fetch = next_slot++;
+  log_of(Policy::search).hits.push_back({r.search, std::nullopt});
+  log_of(Policy::fetch).hits.push_back({r.fetch, std::nullopt});
+  r.wait = Duration::zero();
+  return r;
+}
+
+void settle_request(Policy policy, RequestSlot slot, TimePoint now) {
+  std::lock_guard lock(log_mutex);
+  auto& hits = log_of(policy).hits;
+  const auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.slot == slot; });
+  if (it == hits.end()) return;
+  Hit settled = *it;
+  settled.at = now;
+  hits.erase(it);
+  // Kept oldest first: a request answered later than one still on its way goes after the settled ones.
+  const auto pos = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return !h.at || *h.at > now; });
+  hits.insert(pos, settled);
+}
+
+void release_request(Policy policy, RequestSlot slot) {
+  std::lock_guard lock(log_mutex);
+  std::erase_if(log_of(policy).hits, [&](const Hit& h) { return h.slot == slot; });
+}
+
+Duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool refused, TimePoint now) {
+  Duration wait = refused ? secs(kRefusedSecs) : Duration::zero();
+  if (auto retry = visible_header(headers, "retry-after")) {
+    if (auto v = parse_rate_limit_number(trim_ascii(*retry))) wait = std::max(wait, secs(std::max(*v, kMinRetryAfterSecs)));
+  }
+
+  // Rules and states pair by position; a rule without a usable state still counts for the own log.
+  const auto rules_text = visible_header(headers, "x-rate-limit-ip");
+  const auto states_text = visible_header(headers, "x-rate-limit-ip-state");
+  std::vector<Rule> rules;
+  std::vector<std::optional<uint64_t>> counts;
+  if (rules_text) {
+    const auto rule_pieces = split(*rules_text, ',');
+    const auto state_pieces = states_text ? split(*states_text, ',') : std::vector<std::string_view>{};
+    for (size_t i = 0; i < rule_pieces.size(); ++i) {
+      const auto rule = parse_rate_limit_numbers(rule_pieces[i]);
+      if (rule.size() < 2) continue;
+      rules.push_back({rule[0], rule[1]});
+      const auto state = i < state_pieces.size() ? parse_rate_limit_numbers(state_pieces[i]) : std::vector<uint64_t>{};
+      counts.push_back(state.size() >= 2 ? std::optional(state[0]) : std::nullopt);
+      if (state.size() >= 3) wait = std::max(wait, secs(state[2]));  // the service restricts us for that long
     }
   }
-  const auto rules_text = first_header(headers, "x-rate-limit-ip");
-  const auto states_text = first_header(headers, "x-rate-limit-ip-state");
-  if (!rules_text || !states_text || !is_visible(*rules_text) || !is_visible(*states_text)) return;
 
-  const auto rules = split(*rules_text, ',');
-  const auto states = split(*states_text, ',');
-  const size_t pairs = std::min(rules.size(), states.size());
-  for (size_t i = 0; i < pairs; ++i) {
-    const auto rule = parse_rate_limit_numbers(rules[i]);
-    const auto state = parse_rate_limit_numbers(states[i]);
-    if (rule.size() < 2 || state.size() < 2) continue;
-    // One more request would reach the rule's limit (saturating: a used count of 2^64-1 qualifies).
-    const bool at_limit = state[0] == UINT64_MAX || state[0] + 1 >= rule[0];
-    if (at_limit) start_trade_cooldown_at(now, std::clamp<uint64_t>(rule[1], 2, 12));
+  {
+    std::lock_guard lock(log_mutex);
+    PolicyLog& own = log_of(policy);
+    if (rules_text) own.rules = std::move(rules);
+    else counts.clear();
+    prune(own, now);
+    wait = std::max(wait, policy_wait(own, counts, now));
+    PolicyLog& other = log_of(policy == Policy::search ? Policy::fetch : Policy::search);
+    prune(other, now);
+    wait = std::max(wait, policy_wait(other, {}, now));
   }
+  extend_trade_cooldown_at(now, wait);
+  return wait;
+}
+
+void reset_trade_cooldown_for_tests() {
+  {
+    std::lock_guard lock(log_mutex);
+    logs = {};
+    next_slot = 1;
+  }
+  detail::clear_trade_cooldown_deadline();
 }
 
 }  // namespace tarvik::trade2

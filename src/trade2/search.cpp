@@ -74,6 +74,31 @@ TradeResult failed(TradeResult r, std::string error) {
   return r;
 }
 
+TradeResult cooling_down(TradeResult r, uint64_t left) {
+  r.rate_limited_secs = left;
+  return failed(std::move(r), "Cooling down " + std::to_string(left) + "s to respect GGG Trade2 rate limits.");
+}
+
+// A reserved request of the own log: settled once it was sent and answered (or failed), released when it
+// is never sent.
+class Slot {
+ public:
+  Slot(Policy policy, RequestSlot slot) : policy_(policy), slot_(slot) {}
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  ~Slot() {
+    if (slot_) release_request(policy_, slot_);
+  }
+  void settle() {
+    settle_request(policy_, slot_);
+    slot_ = 0;
+  }
+
+ private:
+  Policy policy_;
+  RequestSlot slot_;
+};
+
 }  // namespace
 
 std::string trade2_user_agent(std::string_view data_site_url, std::string_view contact_address) {
@@ -101,31 +126,43 @@ std::string query_link(std::string_view base_url, std::string_view league, const
 rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, json query, double divine_ex,
                                         double chaos_ex) {
   TradeResult r;
+  if (!json_depth_within(query))
+    co_return failed(std::move(r), "Trade2 query refused: it is nested more than " + std::to_string(kMaxJsonDepth) +
+                                       " levels deep.");
   const std::string encoded_league = http::percent_encode(league);
   const std::string body = compact_query_text(query);
   r.trade_url = query_link(site.base_url, league, query);
 
-  if (auto left = trade_cooldown_remaining()) {
-    r.rate_limited_secs = *left;
-    co_return failed(std::move(r), "Cooling down " + std::to_string(*left) +
-                                       "s to respect GGG Trade2 rate limits.");
+  if (auto left = trade_cooldown_remaining()) co_return cooling_down(std::move(r), *left);
+
+  // The own log of recent requests can hold the search back before the service would have to refuse it.
+  const Reservation slots = reserve_trade_requests();
+  if (!slots.granted) {
+    extend_trade_cooldown_at(CooldownClock::now(), slots.wait);
+    co_return cooling_down(std::move(r), trade_cooldown_remaining().value_or(1));
   }
+  Slot search_slot{Policy::search, slots.search};
+  Slot fetch_slot{Policy::fetch, slots.fetch};
 
   http::Request search = make_request(site, "POST", site.base_url + "/api/trade2/search/poe2/" + encoded_league);
   search.headers.emplace_back("Content-Type", "application/json");
   search.body = body;
   const http::Outcome sent = co_await http::send(std::move(search));
   if (sent.failure == http::FailureKind::client) co_return failed(std::move(r), "HTTP client error: " + sent.error);
-  if (sent.failure == http::FailureKind::transport)
+  search_slot.settle();  // whatever came back, the request may have counted
+  if (sent.failure == http::FailureKind::transport) {
+    r.rate_limited_secs = trade_cooldown_remaining();
     co_return failed(std::move(r), "Trade2 network error: " + sent.error);
+  }
 
   const bool body_read = sent.ok();  // false: status and headers came, the body did not
-  apply_rate_limit_headers(sent.response.headers);
   const long status = sent.response.status;
+  apply_rate_limit_headers(Policy::search, sent.response.headers, status == 429);
+  r.rate_limited_secs = trade_cooldown_remaining();
   if (status == 429) {
-    start_trade_cooldown(kRateLimitHitSecs);
-    r.rate_limited_secs = kRateLimitHitSecs;
-    co_return failed(std::move(r), "GGG Trade2 rate limit hit — wait ~10s and retry.");
+    const uint64_t wait = r.rate_limited_secs.value_or(kRateLimitHitSecs);
+    r.rate_limited_secs = wait;
+    co_return failed(std::move(r), "GGG Trade2 rate limit hit — wait ~" + std::to_string(wait) + "s and retry.");
   }
   if (status < 200 || status > 299) {
     const std::string cut = body_read ? first_chars(sent.response.body, kErrorBodyChars) : std::string();
@@ -155,9 +192,13 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
   }
   const http::Outcome fetched = co_await http::send(
       make_request(site, "GET", site.base_url + "/api/trade2/fetch/" + joined + "?query=" + http::percent_encode(r.query_id)));
-  if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport)
+  if (fetched.failure != http::FailureKind::client) fetch_slot.settle();
+  if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport) {
+    r.rate_limited_secs = trade_cooldown_remaining();
     co_return failed(std::move(r), "Trade2 fetch error: " + fetched.error);
-  apply_rate_limit_headers(fetched.response.headers);
+  }
+  apply_rate_limit_headers(Policy::fetch, fetched.response.headers, fetched.response.status == 429);
+  r.rate_limited_secs = trade_cooldown_remaining();
 
   parse_error = "the reply body could not be read: " + fetched.error;
   std::optional<json> listing_reply = fetched.ok() ? parse_json(fetched.response.body, parse_error) : std::nullopt;

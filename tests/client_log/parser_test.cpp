@@ -84,16 +84,28 @@ TEST(ParseClientLogChunk, PanelAndLoginScenesKeepTheZoneBefore) {
   EXPECT_EQ(parse_client_log_chunk(text, level), (ZoneFound{"Ogham Farmlands", 12}));
 }
 
-TEST(ParseClientLogChunk, CrLfAndLfGiveTheSameZones) {
-  const std::string lf = line("Generating level 5 area") + "\n" + line(": You have entered Ogham Farmlands.") + "\n";
-  std::string crlf;
-  for (char c : lf) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
+TEST(ParseClientLogChunk, CrLfLfAndCrAloneGiveTheSameZones) {
+  const std::string lf = line("Generating level 5 area") + "\n" + line(": You have entered Ogham Farmlands.") + "\n" +
+                         line("Generating level 7 area") + "\n";
+  const auto with_ends = [&](const std::string& end) {
+    std::string out;
+    for (char c : lf) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+  for (const std::string& text : {with_ends("\r\n"), with_ends("\r")}) {
+    std::optional<uint32_t> a, b;
+    EXPECT_EQ(parse_client_log_chunk(text, b), parse_client_log_chunk(lf, a));
+    EXPECT_EQ(b, 7u) << "the level line after the zone is a line of its own";
   }
-  std::optional<uint32_t> a, b;
-  EXPECT_EQ(parse_client_log_chunk(lf, a), parse_client_log_chunk(crlf, b));
-  EXPECT_EQ(parse_client_log_chunk(crlf, b)->zone, "Ogham Farmlands");
+  std::optional<uint32_t> level;
+  EXPECT_EQ(parse_client_log_chunk(lf, level), (ZoneFound{"Ogham Farmlands", 5}));
+}
+
+TEST(CompleteLinesLength, UpToTheLastLineEnd) {
+  const std::pair<const char*, size_t> cases[] = {
+      {"", 0}, {"no end", 0}, {"a\n", 2}, {"a\nb", 2}, {"a\r\nb", 3}, {"a\rb", 2}, {"a\r", 2}, {"a\nb\n\n", 5},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(complete_lines_length(text), want) << text;
 }
 
 }  // namespace

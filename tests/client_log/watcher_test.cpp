@@ -103,16 +103,64 @@ TEST_F(Watch, MoreThanTheReadCapSkipsTheOlderBytes) {
   EXPECT_EQ(events_[1], event("Seen Zone", std::nullopt, log_));
 }
 
-TEST_F(Watch, LineCutByTheReadGivesThePartWrittenSoFar) {
-  write_file(log_, scene("Clearfell"));
+// The game writes a line in pieces: only finished lines count, joined before they are decoded.
+TEST_F(Watch, ALineWrittenInPiecesIsReadOnceItEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> writes;
+    std::string zone;
+  };
+  const std::string entered = "2025/01/02 10:00:00 1 a [INFO Client 1] : You have entered ";
+  const Case cases[] = {
+      {"a name cut in two", {entered + "The Grel", "wood.\n"}, "The Grelwood"},
+      {"a character cut in two", {entered + "Caf\xC3", "\xA9 Noir.\r\n"}, "Caf\xC3\xA9 Noir"},
+      {"a carriage return alone ends the line", {entered + "Ogham Farmlands.\r"}, "Ogham Farmlands"},
+      {"the line end cut from its carriage return", {entered + "Clearfell Abyss.\r", "\n"}, "Clearfell Abyss"},
+      {"three pieces", {entered + "The ", "Red ", "Vale.\n"}, "The Red Vale"},
+  };
+  for (const auto& c : cases) {
+    write_file(log_, scene("Start"));
+    current_ = log_;
+    events_.clear();
+    ZoneWatcher watcher([this] { return current_; },
+                        [this](const ZoneChanged& z) { events_.push_back(serialize_zone_changed(z).dump()); });
+    watcher.start();
+    for (const auto& piece : c.writes) {
+      append_file(log_, piece);
+      watcher.tick();
+    }
+    watcher.tick();
+    EXPECT_EQ(events_, (std::vector<std::string>{event("Start", std::nullopt, log_), event(c.zone, std::nullopt, log_)}))
+        << c.what;
+  }
+}
+
+TEST_F(Watch, TheTailScanLeavesAnUnfinishedLineForTheNextRead) {
+  write_file(log_, scene("Clearfell") + "2025/01/02 10:00:00 1 a [INFO Client 1] : You have entered The Grel");
   current_ = log_;
   watcher_.start();
-  append_file(log_, "2025/01/02 10:00:00 1 a [INFO Client 1] : You have entered The Grel");
-  watcher_.tick();
+  EXPECT_EQ(events_, std::vector<std::string>{event("Clearfell", std::nullopt, log_)});
+  EXPECT_EQ(watcher_.state().offset, scene("Clearfell").size());
   append_file(log_, "wood.\n");
   watcher_.tick();
   ASSERT_EQ(events_.size(), 2u);
-  EXPECT_EQ(events_[1], event("The Grel", std::nullopt, log_));
+  EXPECT_EQ(events_[1], event("The Grelwood", std::nullopt, log_));
+}
+
+TEST_F(Watch, AnEndlessLineIsHeldToTheReadCap) {
+  write_file(log_, scene("Clearfell"));
+  current_ = log_;
+  watcher_.start();
+  for (int i = 0; i < 3; ++i) {
+    append_file(log_, std::string(kMaxReadPerTick / 2 + 1, 'z'));
+    watcher_.tick();
+    EXPECT_LE(watcher_.state().unfinished.size(), kMaxReadPerTick);
+  }
+  append_file(log_, "\n" + scene("Ogham"));
+  watcher_.tick();
+  EXPECT_TRUE(watcher_.state().unfinished.empty());
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_EQ(events_[1], event("Ogham", std::nullopt, log_));
 }
 
 TEST_F(Watch, SwitchToAnotherLogReportsItsZoneEvenWhenUnchanged) {

@@ -61,6 +61,17 @@ def main():
         c.check("err" in r and "Not allowed" in r["err"], "opener refuses addresses outside its patterns", r)
         c.equal(s.invoke("plugin:updater|check"), {"ok": None}, "updater reports no update")
         c.equal(s.invoke("plugin:window|inner_size"), {"ok": {"width": 700, "height": 880}}, "window query")
+        for bad in ({"x": 1e20, "y": 0}, {"x": 0, "y": -3e9}):
+            r = s.invoke("plugin:window|set_position", bad)
+            c.check("err" in r and "expected a number from" in r["err"], "out-of-range position refused", r)
+        c.equal(s.program.poll(), None, "still running after out-of-range numbers")
+        for depth in (1000, 10000):
+            r = s.eval("(() => { let v = {}; for (let i = 0; i < %d; i++) v = [v];"
+                       " return window.webkit.messageHandlers.tarvik.postMessage({cmd: 'query_trade2', args:"
+                       " {league: 'Standard', queryPayload: v, divineEx: 1, chaosEx: 1}})"
+                       ".then(r => 'answered', e => String(e && e.message !== undefined ? e.message : e)); })()" % depth)
+            c.equal(r, "The message is nested more than 256 levels deep.", "a query nested %d deep is refused" % depth)
+        c.equal(s.eval("1 + 1"), 2, "still answering after over-deep messages")
 
         # The page never navigates away: an external address stays out of the web view.
         s.eval("(location.href = 'file:///etc/hostname', 1)")

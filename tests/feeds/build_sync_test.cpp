@@ -90,10 +90,11 @@ TEST_F(Sync, ReadOnlyFilterIsKeptAndTheCallRejected) {
   fs::permissions(filter, fs::perms::owner_read);
   auto r = sync("druid", "frost-wolf", 60);
   ASSERT_FALSE(r);
-  const fs::path temp = game() / "Tarvik-druid-frost-wolf.tarvik.tmp";
-  EXPECT_EQ(r.error(), "Failed to move " + temp.string() + " -> " + filter.string() + ": Permission denied");
+  EXPECT_TRUE(r.error().starts_with("Failed to move " + (game() / "Tarvik-druid-frost-wolf.").string())) << r.error();
+  EXPECT_TRUE(r.error().ends_with(".tarvik.tmp -> " + filter.string() + ": Permission denied")) << r.error();
   EXPECT_EQ(read_file(filter), "old");
-  EXPECT_EQ(read_file(temp), "new");
+  for (const auto& e : fs::directory_iterator(game()))
+    EXPECT_FALSE(e.path().string().ends_with(".tarvik.tmp")) << "the temporary is removed: " << e.path();
   EXPECT_EQ(site_.requests().size(), 1u);
 }
 
@@ -102,9 +103,14 @@ TEST_F(Sync, PathSeparatorsAreRefusedBeforeAnyRequest) {
     const char* cls;
     const char* slug;
     const char* named;
-  } cases[] = {{"druid/..", "x", "classSlug"}, {"druid", "..\\..\\x", "slug"}, {"a", "b/c", "slug"}};
+    std::optional<std::string> model;
+  } cases[] = {{"druid/..", "x", "classSlug"},
+               {"druid", "..\\..\\x", "slug"},
+               {"a", "b/c", "slug"},
+               {"druid", "frost-wolf", "modelSlug", "../../../../outside"},
+               {"druid", "frost-wolf", "modelSlug", "a\\b"}};
   for (const auto& c : cases) {
-    auto r = sync(c.cls, c.slug, 60);
+    auto r = sync(c.cls, c.slug, 60, c.model);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().rfind(std::string("Refused ") + c.named + " ", 0), 0u) << r.error();
   }
@@ -112,6 +118,17 @@ TEST_F(Sync, PathSeparatorsAreRefusedBeforeAnyRequest) {
   ASSERT_FALSE(nul);
   EXPECT_TRUE(site_.requests().empty());
   EXPECT_FALSE(fs::exists(dir_ / "Documents"));
+}
+
+TEST_F(Sync, EveryPartOfAnAddressIsEncoded) {
+  // The site sees the names whole (it decodes the path): nothing is cut off as a query or a fragment.
+  site_.set("/poe2/data/filters/Tarvik-dru id-a?b#c.filter", 200, "filter");
+  site_.set("/poe2/data/poe2-builds/dru id-a?b#c/m%x?-lv60.build", 200, "planner");
+  auto r = sync("dru id", "a?b#c", 60, std::string("m%x?"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(read_file(game() / "Tarvik-dru id-a?b#c.filter"), "filter");
+  ASSERT_TRUE(r->build_path);
+  EXPECT_EQ(read_file(game() / "BuildPlanner" / "tarvik-a?b#c-lv60.build"), "planner");
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(FetchFeed, DownloadIsCachedWithTheSiteAgent) {
   ASSERT_EQ(site_.agents().size(), 1u);
   EXPECT_EQ(site_.agents()[0], "TarvikCompanion/0.3.3 (+" + site_.base() + "/poe2)");
   EXPECT_EQ(site_.extra_headers()[0], "") << "no header of our own beyond the user agent";
-  EXPECT_FALSE(fs::exists(atomic_temp_path(cached())));
+  for (const auto& e : fs::directory_iterator(cached().parent_path()))
+    EXPECT_FALSE(is_atomic_temp_of(cached(), e.path().filename())) << e.path();
 }
 
 TEST_F(FetchFeed, DamagedFreshCacheIsDownloadedAndReplaced) {

@@ -52,20 +52,25 @@ class Cooldown : public ::testing::Test {
   const CooldownClock::time_point now_ = CooldownClock::now();
 };
 
-TEST_F(Cooldown, RemainingIsWholeSecondsRoundedDownAtLeastOne) {
+TEST_F(Cooldown, RemainingIsWholeSecondsRoundedUp) {
   EXPECT_EQ(trade_cooldown_remaining_at(now_), std::nullopt) << "no deadline yet";
   start_trade_cooldown_at(now_, 10);
   EXPECT_EQ(trade_cooldown_remaining_at(now_), 10u);
-  EXPECT_EQ(trade_cooldown_remaining_at(now_ + 300ms), 9u) << "9.7 s left";
+  EXPECT_EQ(trade_cooldown_remaining_at(now_ + 300ms), 10u) << "9.7 s left: waiting 9 s would be too short";
   EXPECT_EQ(trade_cooldown_remaining_at(now_ + 9600ms), 1u) << "0.4 s left";
   EXPECT_EQ(trade_cooldown_remaining_at(now_ + 10s), std::nullopt) << "deadline reached";
   EXPECT_EQ(trade_cooldown_remaining_at(now_ + 20s), std::nullopt) << "deadline passed";
 }
 
-TEST_F(Cooldown, StartReplacesEvenALaterDeadline) {
+TEST_F(Cooldown, StartReplacesButExtendNeverShortens) {
   start_trade_cooldown_at(now_, 60);
   start_trade_cooldown_at(now_, 3);
   EXPECT_EQ(trade_cooldown_remaining_at(now_), 3u);
+  extend_trade_cooldown_at(now_, 60s);
+  extend_trade_cooldown_at(now_, 5s);
+  EXPECT_EQ(trade_cooldown_remaining_at(now_), 60u) << "a later, shorter wait does not cut the longer one";
+  extend_trade_cooldown_at(now_, CooldownClock::duration::max());
+  EXPECT_TRUE(trade_cooldown_remaining_at(now_ + 1000h).has_value()) << "capped, not wrapped";
 }
 
 TEST_F(Cooldown, EnormousSecondsNeitherOverflowNorFail) {
@@ -85,18 +90,19 @@ TEST_F(Cooldown, ConcurrentStartsAndReadsStayConsistent) {
         start_trade_cooldown(static_cast<uint64_t>(5 + t));
         const auto left = trade_cooldown_remaining();
         ASSERT_TRUE(left.has_value());
-        ASSERT_LE(*left, 12u);
+        // A start that read the clock just after this read's own clock may end a moment beyond 12 s.
+        ASSERT_LE(*left, 13u);
       }
     });
   for (auto& th : threads) th.join();
 }
 
-// What the headers leave behind: the seconds of the cooldown they started, or nothing.
+// What one response's headers leave behind, with an empty own log: the seconds of the cooldown, or nothing.
 class RateLimitHeaders : public Cooldown {
  protected:
-  std::optional<uint64_t> after(const HeaderList& headers) {
+  std::optional<uint64_t> after(const HeaderList& headers, bool refused = false) {
     reset_trade_cooldown_for_tests();
-    apply_rate_limit_headers(headers, now_);
+    apply_rate_limit_headers(Policy::search, headers, refused, now_);
     return trade_cooldown_remaining_at(now_);
   }
 };
@@ -106,6 +112,7 @@ TEST_F(RateLimitHeaders, Table) {
     const char* what;
     HeaderList headers;
     std::optional<uint64_t> want;
+    bool refused = false;
   };
   const Case cases[] = {
       {"no headers", {}, std::nullopt},
@@ -114,38 +121,104 @@ TEST_F(RateLimitHeaders, Table) {
       {"retry-after 1 is raised to 2", {{"retry-after", "1"}}, 2},
       {"retry-after with a plus", {{"retry-after", "+5"}}, 5},
       {"retry-after with blanks around", {{"retry-after", " 7\t"}}, 7},
-      {"retry-after wins over the rules",
-       {{"retry-after", "30"}, {"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "7:10:0"}}, 30},
+      {"retry-after longer than a full window",
+       {{"retry-after", "30"}, {"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "8:10:0"}}, 30},
+      {"a full window longer than retry-after",
+       {{"retry-after", "5"}, {"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "8:10:0"}}, 10},
       {"retry-after as a date, the rules decide",
        {{"retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"},
         {"x-rate-limit-ip", "8:10:60"},
-        {"x-rate-limit-ip-state", "7:10:0"}},
+        {"x-rate-limit-ip-state", "8:10:0"}},
        10},
       {"retry-after not visible text is passed over", {{"retry-after", "3\x01"}}, std::nullopt},
       {"first retry-after counts", {{"retry-after", "4"}, {"retry-after", "40"}}, 4},
-      {"first pair qualifies, second does not",
-       {{"x-rate-limit-ip", "8:10:60,15:60:120"}, {"x-rate-limit-ip-state", "7:10:0,1:60:0"}}, 10},
-      {"below the limit", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "6:10:0"}}, std::nullopt},
-      {"length 1 raised to 2", {{"x-rate-limit-ip", "2:1:60"}, {"x-rate-limit-ip-state", "1:1:0"}}, 2},
-      {"length 300 cut to 12", {{"x-rate-limit-ip", "5:300:600"}, {"x-rate-limit-ip-state", "4:300:0"}}, 12},
-      {"last qualifying pair decides",
-       {{"x-rate-limit-ip", "3:12:60,3:5:60"}, {"x-rate-limit-ip-state", "2:12:0,2:5:0"}}, 5},
-      {"three rules, two states: only two pairs",
+      {"first rule full, second not",
+       {{"x-rate-limit-ip", "8:10:60,15:60:120"}, {"x-rate-limit-ip-state", "8:10:0,1:60:0"}}, 10},
+      {"one more request only reaches the limit", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "7:10:0"}},
+       std::nullopt},
+      {"a rule of 1 s", {{"x-rate-limit-ip", "2:1:60"}, {"x-rate-limit-ip-state", "2:1:0"}}, 1},
+      {"a 300 s window is waited out whole",
+       {{"x-rate-limit-ip", "5:300:600"}, {"x-rate-limit-ip-state", "5:300:0"}}, 300},
+      {"the longest of two full rules wins",
+       {{"x-rate-limit-ip", "3:12:60,3:5:60"}, {"x-rate-limit-ip-state", "3:12:0,3:5:0"}}, 12},
+      {"a reported restriction", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "1:10:45"}}, 45},
+      {"a restriction longer than the window", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "9:10:60"}},
+       60},
+      {"three rules, two states: the third has no count",
        {{"x-rate-limit-ip", "9:10:60,9:11:60,1:4:60"}, {"x-rate-limit-ip-state", "0:10:0,0:11:0"}}, std::nullopt},
-      {"a blank after the colon moves the numbers up",  // rule "8: 10:60" reads 8, 60: length 60, cut to 12
-       {{"x-rate-limit-ip", "8: 10:60"}, {"x-rate-limit-ip-state", "7:10:0"}}, 12},
-      {"a blank before the state count loses it",  // state " 7:10:0" reads 10, 0: 11 reaches 8
+      {"a blank after the colon moves the numbers up",  // rule "8: 10:60" reads 8, 60: a window of 60 s
+       {{"x-rate-limit-ip", "8: 10:60"}, {"x-rate-limit-ip-state", "8:10:0"}}, 60},
+      {"a blank before the state count loses it",  // state " 7:10:0" reads 10, 0: 10 used of 8
        {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", " 7:10:0"}}, 10},
-      {"state with one number is passed over", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "7"}},
+      {"state with one number is passed over", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "8"}},
        std::nullopt},
       {"rules without states", {{"x-rate-limit-ip", "1:10:60"}}, std::nullopt},
       {"states not visible text",
-       {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "7:10:0\xC3\xA9"}}, std::nullopt},
-      {"state at the largest number does not wrap",
-       {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "18446744073709551615:10:0"}}, 10},
+       {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "8:10:0\xC3\xA9"}}, std::nullopt},
+      {"state at the largest number", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "18446744073709551615:10:0"}},
+       10},
+      {"a limit of 0 waits a whole window", {{"x-rate-limit-ip", "0:7:60"}, {"x-rate-limit-ip-state", "0:7:0"}}, 7},
       {"garbage", {{"x-rate-limit-ip", ",,::,"}, {"x-rate-limit-ip-state", "::,:"}}, std::nullopt},
+      {"refused without headers: 10 s", {}, 10, true},
+      {"refused, retry-after shorter than 10 s", {{"retry-after", "3"}}, 10, true},
+      {"refused, retry-after 30", {{"retry-after", "30"}}, 30, true},
+      {"refused, the reported restriction",
+       {{"retry-after", "20"}, {"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "9:10:60"}}, 60, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(after(c.headers), c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(after(c.headers, c.refused), c.want) << c.what;
+}
+
+// The program's own request log: exact windows, never less than the service's counts, both policies.
+class OwnLog : public Cooldown {
+ protected:
+  // One whole search call at `at` that the service answers with `state` for rules `rules`.
+  CooldownClock::duration call(CooldownClock::time_point at, const char* rules, const char* state) {
+    const Reservation r = reserve_trade_requests(at);
+    EXPECT_TRUE(r.granted);
+    settle_request(Policy::search, r.search, at);
+    release_request(Policy::fetch, r.fetch);
+    return apply_rate_limit_headers(Policy::search, {{"x-rate-limit-ip", rules}, {"x-rate-limit-ip-state", state}},
+                                    false, at);
+  }
+};
+
+TEST_F(OwnLog, WaitsExactlyUntilTheOldestRequestLeavesTheWindow) {
+  EXPECT_EQ(call(now_, "3:10:60", "1:10:0"), 0s);
+  EXPECT_EQ(call(now_ + 1s, "3:10:60", "2:10:0"), 0s);
+  EXPECT_EQ(call(now_ + 2s, "3:10:60", "3:10:0"), 8s) << "the first request leaves the window at 10 s";
+
+  const Reservation early = reserve_trade_requests(now_ + 3s);
+  EXPECT_FALSE(early.granted) << "the own log alone holds the fourth request back";
+  EXPECT_EQ(early.wait, 7s);
+  const Reservation on_time = reserve_trade_requests(now_ + 10s);
+  EXPECT_TRUE(on_time.granted);
+  const Reservation next = reserve_trade_requests(now_ + 10s);
+  EXPECT_FALSE(next.granted) << "the one in flight counts: the second request leaves at 11 s";
+  EXPECT_EQ(next.wait, 1s);
+  release_request(Policy::search, on_time.search);
+  release_request(Policy::fetch, on_time.fetch);
+  EXPECT_TRUE(reserve_trade_requests(now_ + 10s).granted) << "a released request does not count";
+}
+
+TEST_F(OwnLog, NeverLessThanTheServiceCounts) {
+  // Another program on the same address made two requests the log does not know: they may be that recent.
+  EXPECT_EQ(call(now_, "3:10:60", "3:10:0"), 10s);
+  EXPECT_EQ(trade_cooldown_remaining_at(now_ + 9s), 1u);
+}
+
+TEST_F(OwnLog, AFullFetchPolicyHoldsTheSearchBack) {
+  for (int i = 0; i < 2; ++i) {
+    const Reservation r = reserve_trade_requests(now_);
+    ASSERT_TRUE(r.granted);
+    settle_request(Policy::search, r.search, now_);
+    settle_request(Policy::fetch, r.fetch, now_);
+    apply_rate_limit_headers(Policy::fetch, {{"x-rate-limit-ip", "2:4:10"}, {"x-rate-limit-ip-state",
+                                              i == 0 ? "1:4:0" : "2:4:0"}}, false, now_);
+  }
+  EXPECT_EQ(trade_cooldown_remaining_at(now_), 4u);
+  const Reservation r = reserve_trade_requests(now_ + 1s);
+  EXPECT_FALSE(r.granted);
+  EXPECT_EQ(r.wait, 3s);
 }
 
 }  // namespace

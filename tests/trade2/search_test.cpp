@@ -151,21 +151,39 @@ TEST_F(Search, RunningCooldownSendsNothingAndKeepsTheQueryLink) {
   EXPECT_EQ(r.query_id, "");
 }
 
-TEST_F(Search, Status429StartsTenSecondsWhateverRetryAfterSays) {
-  serve(429, R"({"error":{"code":3,"message":"Rate limit exceeded"}})", {{"Retry-After", "30"}});
-  const TradeResult r = run();
-  EXPECT_EQ(r.error, "GGG Trade2 rate limit hit — wait ~10s and retry.");
-  EXPECT_EQ(r.rate_limited_secs, 10u);
-  EXPECT_EQ(r.trade_url, link());
-  const auto left = trade_cooldown_remaining();
-  ASSERT_TRUE(left);
-  EXPECT_LE(*left, 10u) << "the 429 rule replaces the 30 s of retry-after";
-  EXPECT_GE(*left, 8u);
-  EXPECT_EQ(seen().size(), 1u) << "no fetch";
+TEST_F(Search, Status429WaitsTheLongestOfRetryAfterTheRestrictionAndTenSeconds) {
+  struct Case {
+    httplib::Headers headers;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {{}, 10},
+      {{{"Retry-After", "4"}}, 10},
+      {{{"Retry-After", "30"}}, 30},
+      {{{"Retry-After", "30"}, {"X-Rate-Limit-Ip", "8:10:60"}, {"X-Rate-Limit-Ip-State", "9:10:60"}}, 60},
+  };
+  for (const auto& c : cases) {
+    tarvik::testing::LoopbackServer one;
+    std::atomic<int> requests{0};
+    one.server().Post(R"(/api/.*)", [&](const httplib::Request&, httplib::Response& r) {
+      ++requests;
+      r.status = 429;
+      for (const auto& [k, v] : c.headers) r.set_header(k, v);
+      r.set_content(R"({"error":{"code":3,"message":"Rate limit exceeded"}})", "application/json");
+    });
+    reset_trade_cooldown_for_tests();
+    site_.base_url = one.base();
+    const TradeResult r = search_on(site_);
+    EXPECT_EQ(r.error, "GGG Trade2 rate limit hit — wait ~" + std::to_string(c.want) + "s and retry.");
+    EXPECT_EQ(r.rate_limited_secs, c.want);
+    EXPECT_EQ(r.trade_url, query_link(one.base(), "Standard", json::object()));
+    EXPECT_EQ(trade_cooldown_remaining(), c.want);
+    EXPECT_EQ(requests.load(), 1) << "no fetch";
 
-  const TradeResult next = run();
-  EXPECT_EQ(seen().size(), 1u) << "the next search is held back";
-  EXPECT_TRUE(next.error->starts_with("Cooling down "));
+    const TradeResult next = search_on(site_);
+    EXPECT_EQ(requests.load(), 1) << "the next search is held back";
+    EXPECT_TRUE(next.error->starts_with("Cooling down "));
+  }
 }
 
 TEST_F(Search, OtherStatusGivesItsPhraseAndTheFirst160Characters) {
@@ -233,7 +251,7 @@ TEST_F(Search, NoIdOrNoResultIdsMakesNoFetch) {
     std::atomic<int> fetches{0};
     one.server().Post(R"(/api/.*)", [&](const httplib::Request&, httplib::Response& r) {
       r.set_header("X-Rate-Limit-Ip", "8:10:60");
-      r.set_header("X-Rate-Limit-Ip-State", "7:10:0");  // starts a cooldown
+      r.set_header("X-Rate-Limit-Ip-State", "8:10:0");  // starts a cooldown
       r.set_content(c.reply, "application/json");
     });
     one.server().Get(R"(/api/.*)", [&](const httplib::Request&, httplib::Response& r) {
@@ -249,8 +267,7 @@ TEST_F(Search, NoIdOrNoResultIdsMakesNoFetch) {
     EXPECT_EQ(r.query_id, c.query_id) << c.reply;
     EXPECT_EQ(r.trade_url, c.query_id.empty() ? query_link(one.base(), "Standard", json::object())
                                               : one.base() + "/trade2/search/poe2/Standard/" + c.query_id);
-    EXPECT_EQ(r.rate_limited_secs, std::nullopt) << "not reported even though the headers started a cooldown";
-    EXPECT_TRUE(trade_cooldown_remaining().has_value()) << "but the cooldown runs";
+    EXPECT_EQ(r.rate_limited_secs, 10u) << "the page is told the wait the headers started";
   }
 }
 
@@ -297,13 +314,12 @@ TEST_F(Search, FetchBodyNotJson) {
 
 TEST_F(Search, FetchHeadersStartACooldownThatTheReplyReports) {
   serve(200, kSearchReply, {}, 200, kFetchReply,
-        {{"X-Rate-Limit-Ip", "12:4:10,16:12:300"}, {"X-Rate-Limit-Ip-State", "11:4:0,1:12:0"}});
+        {{"X-Rate-Limit-Ip", "12:4:10,16:12:300"}, {"X-Rate-Limit-Ip-State", "12:4:0,1:12:0"}});
   const TradeResult r = run();
   EXPECT_EQ(r.error, std::nullopt);
   EXPECT_EQ(r.listings.size(), 3u);
   ASSERT_TRUE(r.rate_limited_secs);
-  EXPECT_LE(*r.rate_limited_secs, 4u);
-  EXPECT_GE(*r.rate_limited_secs, 2u);
+  EXPECT_EQ(*r.rate_limited_secs, 4u) << "the fetch window of 4 s is full";
 }
 
 TEST_F(Search, QueryOfAnyJsonTypeIsSentAsItIs) {
@@ -383,6 +399,48 @@ TEST(QueryTrade2Command, CooldownReplyRecordUsesTheConfiguredSite) {
   EXPECT_TRUE(reply["listings"].empty());
   EXPECT_TRUE(reply["min_ex"].is_null());
   EXPECT_TRUE(reply["error"].get<std::string>().starts_with("Cooling down "));
+}
+
+}  // namespace
+}  // namespace tarvik::trade2
+
+namespace tarvik::trade2 {
+namespace {
+
+TEST(QueryDepth, AnOverDeepQueryIsRefusedWithoutAnyRequest) {
+  reset_trade_cooldown_for_tests();
+  tarvik::testing::LoopbackServer server;
+  std::atomic<int> requests{0};
+  server.server().Post(R"(/api/.*)", [&](const httplib::Request&, httplib::Response& r) {
+    ++requests;
+    r.set_content(R"({"id":"Q","result":[],"total":0})", "application/json");
+  });
+  SearchSite site;
+  site.base_url = server.base();
+  site.user_agent = "test";
+
+  // Built and handed over without a copy: copying a value this deep would itself recurse.
+  const auto deep = [] {
+    json v = json::array();
+    json* inner = &v;
+    for (int i = 0; i < 100000; ++i) inner = &inner->emplace_back(json::array());
+    return v;
+  };
+  const TradeResult r =
+      asio::co_spawn(rt::io(), run_trade2_search(site, "Standard", deep(), 1, 1), asio::use_future).get();
+  EXPECT_EQ(r.error, "Trade2 query refused: it is nested more than 256 levels deep.");
+  EXPECT_EQ(r.trade_url, "");
+  EXPECT_EQ(requests.load(), 0);
+  const ordered_json reply =
+      asio::co_spawn(rt::io(), query_trade2_reply("Standard", deep(), 1, 1), asio::use_future).get();
+  EXPECT_EQ(reply["error"], "Trade2 query refused: it is nested more than 256 levels deep.");
+
+  json ok = json::object();
+  json* inner = &ok;
+  for (int i = 0; i < 255; ++i) inner = &((*inner)["q"] = json::object());
+  EXPECT_EQ(search_on(site, ok).error, std::nullopt) << "256 levels are still a query";
+  EXPECT_EQ(requests.load(), 1);
+  reset_trade_cooldown_for_tests();
 }
 
 }  // namespace

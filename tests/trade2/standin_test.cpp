@@ -9,6 +9,7 @@
 #include <asio/use_future.hpp>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "trade2/cooldown.h"
 #include "trade2/search.h"
@@ -115,32 +116,45 @@ TEST_F(Standin, RealisticSearchAndFetch) {
   EXPECT_EQ(stats()["fetches"], 1);
 }
 
-TEST_F(Standin, RulesAreHonouredAndA429StartsTenSeconds) {
-  configure(R"({"rules": "3:10:60", "total": 4})");
+// A burst that waits out every told cooldown, as the page's countdown and re-run do, against short rules:
+// nothing is refused and nothing is held back, because every told wait is the whole wait.
+TEST_F(Standin, BurstThatWaitsAsToldIsNeverRefusedNorHeldBack) {
+  // The longer rule comes first: the shorter one must not decide the wait.
+  configure(R"({"rules": "2:6:30,2:2:30", "fetch_rules": "3:2:30", "total": 4})");
+  constexpr int kSearches = 6;
+  int held = 0, failed = 0, waits = 0;
+  for (int i = 0; i < kSearches; ++i) {
+    const TradeResult r = run();
+    if (r.error && r.error->starts_with("Cooling down ")) ++held;
+    else if (r.error || r.listings.empty()) ++failed;
+    if (i + 1 < kSearches && r.rate_limited_secs) {
+      ++waits;
+      std::this_thread::sleep_for(std::chrono::seconds(*r.rate_limited_secs));
+    }
+  }
+  const json s = stats();
+  EXPECT_EQ(s["refused"], 0);
+  EXPECT_EQ(held, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(s["searches"], kSearches);
+  EXPECT_EQ(s["fetches"], kSearches);
+  EXPECT_EQ(waits, 2) << "two searches per 6 s window";
+}
+
+TEST_F(Standin, ARefusalWaitsOutTheServicesRestriction) {
+  configure(R"({"rules": "1:10:30", "total": 4})");
   const TradeResult first = run();
   EXPECT_EQ(first.error, std::nullopt);
-  EXPECT_EQ(first.rate_limited_secs, std::nullopt) << "1 of 3 used";
+  EXPECT_EQ(first.rate_limited_secs, 10u) << "the one request of the window is used";
 
-  const TradeResult second = run();
-  EXPECT_EQ(second.error, std::nullopt);
-  ASSERT_TRUE(second.rate_limited_secs) << "2 of 3 used: one more reaches the limit";
-  EXPECT_GE(*second.rate_limited_secs, 8u);
-  EXPECT_LE(*second.rate_limited_secs, 10u);
-
+  // A program that forgot its log (a restart) runs into the rule: the service restricts for 30 s.
+  reset_trade_cooldown_for_tests();
+  const TradeResult refused = run();
+  EXPECT_EQ(refused.error, "GGG Trade2 rate limit hit — wait ~30s and retry.");
+  EXPECT_EQ(refused.rate_limited_secs, 30u);
   const TradeResult held = run();
   EXPECT_TRUE(held.error->starts_with("Cooling down ")) << *held.error;
   EXPECT_EQ(stats()["searches"], 2) << "the cooldown sent nothing";
-
-  // Past the cooldown (without waiting for it), the third search is within the rule, the fourth is not.
-  reset_trade_cooldown_for_tests();
-  EXPECT_EQ(run().error, std::nullopt);
-  reset_trade_cooldown_for_tests();
-  const TradeResult refused = run();
-  EXPECT_EQ(refused.error, "GGG Trade2 rate limit hit — wait ~10s and retry.");
-  EXPECT_EQ(refused.rate_limited_secs, 10u);
-  const auto left = trade_cooldown_remaining();
-  ASSERT_TRUE(left);
-  EXPECT_LE(*left, 10u) << "the service's retry-after of 60 is replaced by 10";
   EXPECT_EQ(stats()["refused"], 1);
 }
 

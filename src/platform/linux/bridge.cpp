@@ -76,6 +76,11 @@ void LinuxApp::on_message(const std::string& webview_label, JSCValue* message, W
     return;
   }
   char* text = jsc_value_to_json(message, 0);
+  if (text && !json_text_depth_within(text)) {
+    g_free(text);
+    responder->reject("The message is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep.");
+    return;
+  }
   json msg = text ? json::parse(text, nullptr, false) : json();
   g_free(text);
   if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {

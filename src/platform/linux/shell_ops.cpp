@@ -1,6 +1,10 @@
 // The shell operations the page may call ("plugin:<service>|<op>"), once the grant has allowed them.
 #include <gdk/gdk.h>
 
+#include <limits>
+
+#include "common/numbers.h"
+
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 
@@ -38,6 +42,13 @@ double number_arg(const json& args, const ShellOperation& op, const char* key) {
   if (!v.is_number())
     throw ArgError{"invalid args `" + std::string(key) + "` for command `" + op_name(op) + "`: expected a number"};
   return v.get<double>();
+}
+
+// A number of pixels for the window: a number from `lo` to `hi` (its fraction dropped), refused otherwise.
+int pixels_arg(const json& args, const ShellOperation& op, const char* key, int lo, int hi) {
+  if (auto v = int_in_range(number_arg(args, op, key), lo, hi)) return *v;
+  throw ArgError{"invalid args `" + std::string(key) + "` for command `" + op_name(op) + "`: expected a number from " +
+                 std::to_string(lo) + " to " + std::to_string(hi)};
 }
 
 ordered_json size_of(int w, int h) { return ordered_json{{"width", w}, {"height", h}}; }
@@ -89,12 +100,13 @@ void LinuxApp::handle_shell_operation(const std::string& label, const ShellOpera
         return r->resolve(nullptr);
       }
       if (o == "set_position") {
-        gtk_window_move(gw, static_cast<int>(number_arg(args, op, "x")), static_cast<int>(number_arg(args, op, "y")));
+        constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+        gtk_window_move(gw, pixels_arg(args, op, "x", lo, hi), pixels_arg(args, op, "y", lo, hi));
         return r->resolve(nullptr);
       }
       if (o == "set_size") {
-        gtk_window_resize(gw, static_cast<int>(number_arg(args, op, "width")),
-                          static_cast<int>(number_arg(args, op, "height")));
+        constexpr int hi = std::numeric_limits<int>::max();
+        gtk_window_resize(gw, pixels_arg(args, op, "width", 1, hi), pixels_arg(args, op, "height", 1, hi));
         return r->resolve(nullptr);
       }
       if (o == "inner_size" || o == "outer_size") {
@@ -165,9 +177,11 @@ void LinuxApp::handle_shell_operation(const std::string& label, const ShellOpera
       }
       if (o == "unlisten") {
         const json& id = arg(args, op, "id");
-        if (!id.is_number_integer())
-          throw ArgError{"invalid args `id` for command `" + op_name(op) + "`: expected an integer"};
-        remove_listener(id.get<int>());
+        const auto n = id.is_number_integer() ? int_in_range(id.get<double>(), std::numeric_limits<int>::min(),
+                                                               std::numeric_limits<int>::max())
+                                              : std::nullopt;
+        if (!n) throw ArgError{"invalid args `id` for command `" + op_name(op) + "`: expected a listener id"};
+        remove_listener(*n);
         return r->resolve(nullptr);
       }
       if (o == "emit" || o == "emit_to") {

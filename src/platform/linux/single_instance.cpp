@@ -1,9 +1,8 @@
 #include "platform/linux/single_instance.h"
 
-#include "platform/linux/unix_socket.h"
-
 #include <fcntl.h>
-#include <gio/gio.h>
+#include <glib-unix.h>
+#include <glib.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,9 +10,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <list>
 #include <thread>
 
 namespace tarvik::platform::linux_impl {
@@ -27,20 +28,7 @@ bool usable_private_dir(const std::string& dir) {
 
 std::string errno_text() { return std::strerror(errno); }
 
-// Connects to the primary's socket; -1 when nobody listens.
-int connect_to(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return -1;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+using Clock = std::chrono::steady_clock;
 
 bool peer_is_same_user(int fd) {
   ucred cred{};
@@ -48,37 +36,94 @@ bool peer_is_same_user(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
-Result<void> hand_over(const std::string& path, const std::string& message) {
-  // The primary may still be setting up its socket: try for a few seconds.
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    fd = connect_to(path);
-    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (fd < 0) return make_error("the running instance does not answer");
-  if (!peer_is_same_user(fd)) {
-    close(fd);
-    return make_error("the instance socket belongs to another user");
-  }
-  std::string line = message + "\n";
-  size_t off = 0;
-  while (off < line.size()) {
-    const ssize_t n = send(fd, line.data() + off, line.size() - off, MSG_NOSIGNAL);
-    if (n <= 0) {
-      close(fd);
-      return make_error("cannot send to the running instance: " + errno_text());
-    }
-    off += static_cast<size_t>(n);
-  }
-  // Wait for the acknowledgement so the arguments are known to have arrived.
-  pollfd p{fd, POLLIN, 0};
-  char ack[8] = {};
-  const bool answered = poll(&p, 1, 10000) == 1 && recv(fd, ack, sizeof ack, 0) > 0;
-  close(fd);
-  if (!answered) return make_error("the running instance did not acknowledge");
-  return {};
+bool socket_address(const std::string& path, sockaddr_un& addr) {
+  if (path.size() >= sizeof addr.sun_path) return false;
+  addr = {};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
 }
 
+int ms_until(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1000));
+}
+
+// Waits for `events` on `fd` until the deadline; false when it passed first.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const int ms = ms_until(deadline);
+    if (ms == 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = poll(&p, 1, ms);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+enum class Attempt { done, retry, failed };
+
+// One connection to the primary: the line out, the acknowledgement back, all before the deadline.
+Attempt try_hand_over(const sockaddr_un& addr, const std::string& line, Clock::time_point deadline, std::string& why) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    why = "cannot open a socket: " + errno_text();
+    return Attempt::failed;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    // Not listening yet (the primary is starting), or its queue is full: try again.
+    if (errno == ECONNREFUSED || errno == ENOENT || errno == EAGAIN) return Attempt::retry;
+    if (errno != EINPROGRESS || !wait_for(fd, POLLOUT, deadline)) return Attempt::retry;
+  }
+  if (!peer_is_same_user(fd)) {
+    why = "the instance socket belongs to another user";
+    return Attempt::failed;
+  }
+  for (size_t off = 0; off < line.size();) {
+    const ssize_t n = send(fd, line.data() + off, line.size() - off, MSG_NOSIGNAL);
+    if (n > 0) {
+      off += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_for(fd, POLLOUT, deadline)) return Attempt::retry;
+    } else {
+      return Attempt::retry;  // dropped by a busy primary: nothing was handled
+    }
+  }
+  // The acknowledgement says the arguments arrived.
+  char ack[8] = {};
+  for (;;) {
+    if (!wait_for(fd, POLLIN, deadline)) return Attempt::retry;
+    const ssize_t n = recv(fd, ack, sizeof ack, 0);
+    if (n > 0) return Attempt::done;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    return Attempt::retry;  // closed before the line was read: a busy primary dropped it
+  }
+}
+
+Result<void> hand_over(const std::string& path, const std::string& message) {
+  sockaddr_un addr{};
+  if (!socket_address(path, addr)) return make_error("the instance socket path is too long");
+  const std::string line = message + "\n";
+  const auto deadline = Clock::now() + kHandOverTimeout;
+  std::string why;
+  while (Clock::now() < deadline) {
+    switch (try_hand_over(addr, line, deadline, why)) {
+      case Attempt::done: return {};
+      case Attempt::failed: return make_error(why);
+      case Attempt::retry: break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, ms_until(deadline))));
+  }
+  return make_error("the running instance did not take the arguments within " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kHandOverTimeout).count()) + " s");
+}
+
+// The running instance's end: a listening socket on the main loop that serves a few peers at a time, each
+// for one line of bounded size within a time limit.
 class Primary final : public SingleInstance {
  public:
   Primary(int lock_fd, std::string socket_path, Handler handler)
@@ -86,19 +131,28 @@ class Primary final : public SingleInstance {
   ~Primary() override { release(); }
 
   Result<void> listen() {
+    sockaddr_un addr{};
+    if (!socket_address(socket_path_, addr)) return make_error("the instance socket path is too long");
+    listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_fd_ < 0) return make_error("cannot open a socket: " + errno_text());
     // A socket left by a dead process is replaced: we hold the lock.
-    auto service = listen_unix_socket(socket_path_, &Primary::on_incoming, this);
-    if (!service) return make_error(service.error());
-    service_ = *service;
+    unlink(socket_path_.c_str());
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, SOMAXCONN) != 0)
+      return make_error("cannot listen on " + socket_path_ + ": " + errno_text());
+    chmod(socket_path_.c_str(), 0600);
+    watch_listener();
     return {};
   }
 
   void release() override {
-    if (service_) {
-      g_socket_service_stop(service_);
-      g_socket_listener_close(G_SOCKET_LISTENER(service_));
-      g_object_unref(service_);
-      service_ = nullptr;
+    if (listen_watch_) g_source_remove(listen_watch_);
+    if (backoff_timer_) g_source_remove(backoff_timer_);
+    listen_watch_ = backoff_timer_ = 0;
+    while (!peers_.empty()) drop(peers_.front().get());
+    if (listen_fd_ >= 0) {
+      close(listen_fd_);
+      listen_fd_ = -1;
       unlink(socket_path_.c_str());
     }
     if (lock_fd_ >= 0) {
@@ -108,43 +162,104 @@ class Primary final : public SingleInstance {
   }
 
  private:
-  struct Client {
+  struct Peer {
     Primary* self;
-    GSocketConnection* conn;
-    GDataInputStream* in;
+    int fd;
+    guint watch = 0, timer = 0;
+    std::string line;
   };
 
-  static gboolean on_incoming(GSocketService*, GSocketConnection* conn, GObject*, gpointer data) {
+  void watch_listener() { listen_watch_ = g_unix_fd_add(listen_fd_, G_IO_IN, &Primary::on_listener, this); }
+
+  static gboolean on_listener(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<Primary*>(data);
-    GSocket* sock = g_socket_connection_get_socket(conn);
-    if (!peer_is_same_user(g_socket_get_fd(sock))) return TRUE;  // dropped: the connection closes
-    auto* client = new Client{self, G_SOCKET_CONNECTION(g_object_ref(conn)),
-                              g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(conn)))};
-    g_data_input_stream_read_line_async(client->in, G_PRIORITY_DEFAULT, nullptr, &Primary::on_line, client);
-    return TRUE;
+    for (int i = 0; i < kAcceptsPerWake; ++i) {
+      const int fd = accept4(self->listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) {
+        self->backoff_ms_ = 0;
+        self->admit(fd);
+        continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return G_SOURCE_CONTINUE;
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Out of descriptors or memory: stop listening for a while instead of waking again at once.
+      self->backoff_ms_ = self->backoff_ms_ ? std::min(self->backoff_ms_ * 2, kAcceptBackoffMaxMs) : kAcceptBackoffFirstMs;
+      self->listen_watch_ = 0;
+      self->backoff_timer_ = g_timeout_add(self->backoff_ms_, &Primary::on_backoff_over, self);
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
   }
 
-  static void on_line(GObject* source, GAsyncResult* res, gpointer data) {
-    auto* client = static_cast<Client*>(data);
-    gsize len = 0;
-    char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
-    if (line) {
-      auto msg = decode_handover(std::string_view(line, len));
-      g_free(line);
-      GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(client->conn));
-      g_output_stream_write_all(out, "ok\n", 3, nullptr, nullptr, nullptr);
-      if (msg && client->self->handler_) client->self->handler_(std::move(msg->argv), std::move(msg->cwd));
+  static gboolean on_backoff_over(gpointer data) {
+    auto* self = static_cast<Primary*>(data);
+    self->backoff_timer_ = 0;
+    self->watch_listener();
+    return G_SOURCE_REMOVE;
+  }
+
+  void admit(int fd) {
+    if (!peer_is_same_user(fd)) {
+      close(fd);
+      return;
     }
-    g_io_stream_close(G_IO_STREAM(client->conn), nullptr, nullptr);
-    g_object_unref(client->in);
-    g_object_unref(client->conn);
-    delete client;
+    // At the cap the peer waiting longest makes room: a start that has its line ready is served at once.
+    if (peers_.size() >= kMaxPeers) drop(peers_.front().get());
+    auto peer = std::make_unique<Peer>(Peer{this, fd});
+    peer->watch = g_unix_fd_add(fd, G_IO_IN, &Primary::on_peer, peer.get());
+    peer->timer = g_timeout_add(kPeerTimeoutMs, &Primary::on_peer_timeout, peer.get());
+    peers_.push_back(std::move(peer));
+  }
+
+  void drop(Peer* peer) {
+    if (peer->watch) g_source_remove(peer->watch);
+    if (peer->timer) g_source_remove(peer->timer);
+    close(peer->fd);
+    peers_.remove_if([peer](const std::unique_ptr<Peer>& p) { return p.get() == peer; });
+  }
+
+  static gboolean on_peer_timeout(gpointer data) {
+    auto* peer = static_cast<Peer*>(data);
+    peer->timer = 0;
+    peer->self->drop(peer);
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean on_peer(gint fd, GIOCondition, gpointer data) {
+    auto* peer = static_cast<Peer*>(data);
+    Primary* self = peer->self;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
+      if (n <= 0) break;  // closed before a whole line, or failed
+      const size_t had = peer->line.size();
+      peer->line.append(buf, static_cast<size_t>(n));
+      const size_t nl = peer->line.find('\n', had);
+      if (nl != std::string::npos) {
+        std::string line = peer->line.substr(0, nl);
+        (void)send(fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+        peer->watch = 0;  // removed by returning G_SOURCE_REMOVE
+        self->drop(peer);
+        auto msg = decode_handover(line);
+        if (msg && self->handler_) self->handler_(std::move(msg->argv), std::move(msg->cwd));
+        return G_SOURCE_REMOVE;
+      }
+      if (peer->line.size() > kMaxHandoverBytes) break;
+    }
+    peer->watch = 0;
+    self->drop(peer);
+    return G_SOURCE_REMOVE;
   }
 
   int lock_fd_;
+  int listen_fd_ = -1;
   std::string socket_path_;
   Handler handler_;
-  GSocketService* service_ = nullptr;
+  guint listen_watch_ = 0, backoff_timer_ = 0;
+  guint backoff_ms_ = 0;
+  std::list<std::unique_ptr<Peer>> peers_;  // oldest first
 };
 
 }  // namespace

@@ -17,6 +17,11 @@ export interface StandInConfig {
   clipboard: string;
   /** Documents that replace the sample site's (a test's own). */
   documents: { build_weights?: unknown; economy?: unknown; anoints?: unknown } | null;
+  /** Milliseconds before `query_trade2` answers. */
+  tradeDelayMs: number;
+  /** Replies of the next `query_trade2` calls, taken in turn; a text rejects the call with it. Once
+   *  they are used up, listings are made from the query. */
+  tradeReplies: unknown[];
 }
 
 export interface StandIn {
@@ -54,6 +59,60 @@ function invalidArg(cmd: string, arg: string, expected: string): string {
   return `invalid args \`${arg}\` for command \`${cmd}\`: expected ${expected}`;
 }
 
+/** Trade2 stat id -> label, from the build list's trade stats. */
+function statLabels(): Map<string, string> {
+  const doc = siteDocument('build-weights.json', sampleBuildWeights) as { builds?: unknown[] } | unknown[];
+  const builds = (Array.isArray(doc) ? doc : (doc.builds ?? [])) as Array<{ slots?: Array<{ trade_stats?: Array<{ id?: string; label: string }> }> }>;
+  const out = new Map<string, string>();
+  for (const b of builds)
+    for (const s of b.slots ?? []) for (const t of s.trade_stats ?? []) if (t.id && !out.has(t.id)) out.set(t.id, t.label);
+  return out;
+}
+
+/** A reply with listings carrying the query's own stats, priced in a few currencies. */
+function madeUpTradeReply(league: string, query: unknown, divineEx: number): unknown {
+  const labels = statLabels();
+  const q = (query as { query?: { name?: string; type?: string; stats?: Array<{ filters?: Array<{ id: string }> }> } })?.query ?? {};
+  const ids = (q.stats?.[0]?.filters ?? []).map((f) => f.id).filter((id) => labels.has(id));
+  const currencies = ['exalted', 'divine', 'chaos', 'exalted'];
+  const listings = Array.from({ length: 8 }, (_, i) => {
+    const currency = currencies[i % currencies.length];
+    const amount = currency === 'divine' ? 1 + i / 2 : 5 + i * 9;
+    const mods = ids.filter((_, k) => (k + i) % 3 !== 0).map((id, k) => labels.get(id)!.replace(/#/g, String(20 + ((i * 7 + k * 11) % 60))));
+    return {
+      amount,
+      currency,
+      price_ex: Math.round((currency === 'divine' ? amount * divineEx : currency === 'chaos' ? amount * 8 : amount) * 10) / 10,
+      indexed: '2026-01-15T11:00:00Z',
+      account: `Seller${i}#100${i}`,
+      ilvl: 70 + i,
+      name: q.name ?? ['Doom Loop', 'Storm Crown', 'Grim Veil', ''][i % 4],
+      type_line: q.type ?? 'Gold Ring',
+      icon: '',
+      corrupted: false,
+      sockets: i % 3,
+      explicit_mods: mods,
+      implicit_mods: [],
+      enchant_mods: [],
+      rune_mods: i % 3 === 2 ? ['+12% to Fire Resistance'] : [],
+      whisper: i % 4 === 3 ? '' : `@Seller${i} Hi, I would like to buy your item listed for ${amount} ${currency} in ${league}`,
+      dps: null,
+    };
+  }).sort((a, b) => a.price_ex - b.price_ex);
+  const prices = listings.map((l) => l.price_ex);
+  return {
+    total_matches: 57,
+    query_id: 'standin1',
+    trade_url: `http://127.0.0.1:47802/trade2/search/poe2/${encodeURIComponent(league)}/standin1`,
+    min_ex: prices[0],
+    median_ex: prices[prices.length >> 1],
+    max_ex: prices[prices.length - 1],
+    listings,
+    rate_limited_secs: null,
+    error: null,
+  };
+}
+
 export async function installStandIn(): Promise<StandIn> {
   const config: StandInConfig = {
     feedsDelayMs: 350,
@@ -64,6 +123,8 @@ export async function installStandIn(): Promise<StandIn> {
     installError: null,
     clipboard: '',
     documents: null,
+    tradeDelayMs: 300,
+    tradeReplies: [],
     ...window.__TARVIK_STANDIN_CONFIG__,
   };
   let nextListener = 1;
@@ -119,19 +180,13 @@ export async function installStandIn(): Promise<StandIn> {
         poe2_dir: dir,
       };
     },
-    query_trade2: async () => {
-      await sleep(300);
-      return {
-        total_matches: 0,
-        query_id: null,
-        trade_url: null,
-        min_ex: null,
-        median_ex: null,
-        max_ex: null,
-        listings: [],
-        rate_limited_secs: 0,
-        error: null,
-      };
+    query_trade2: async ({ league, queryPayload, divineEx }) => {
+      if (typeof league !== 'string') throw invalidArg('query_trade2', 'league', 'a string');
+      await sleep(config.tradeDelayMs);
+      const next = config.tradeReplies.shift();
+      if (typeof next === 'string') throw next;
+      if (next !== undefined) return next;
+      return madeUpTradeReply(league, queryPayload, typeof divineEx === 'number' ? divineEx : 214);
     },
   };
 

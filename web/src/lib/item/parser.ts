@@ -316,11 +316,17 @@ export function parseItemText(text: string): ParsedItem | null {
   // Modifier lines. The name lines and a flask's or charm's property section (its charges, duration
   // and use) hold none.
   const readable = sections.map((sec, i) => i > 0 && i !== nameSection && !sec.some((l) => CHARGES_RE.test(l)));
-  const isCandidate = (l: string) => !l.startsWith('{') && !isPropertyLine(l) && l.length >= 4;
+  const property = sections.map((sec, i) => (readable[i] ? sec.map(isPropertyLine) : []));
+  const isCandidate = (s: number, k: number) => {
+    const l = sections[s][k];
+    return !l.startsWith('{') && !property[s][k] && l.length >= 4;
+  };
   // Flavour text stands in the last section that holds candidate lines: sections of status marks, notes
   // and usage text after it do not count.
   let lastCandidate = sections.length - 1;
-  while (lastCandidate > 0 && !(readable[lastCandidate] && sections[lastCandidate].some(isCandidate))) lastCandidate--;
+  while (lastCandidate > 0 && !(readable[lastCandidate] && sections[lastCandidate].some((_, k) => isCandidate(lastCandidate, k)))) {
+    lastCandidate--;
+  }
   // In the advanced form an annotation names every modifier; a line under none is not one, unless a
   // marker says what it is.
   const advanced = sections.some((sec, i) => i > 0 && sec.some((l) => l.startsWith('{')));
@@ -344,12 +350,13 @@ export function parseItemText(text: string): ParsedItem | null {
       s === lastCandidate &&
       nonUniqueFlavour &&
       (rarity === 'normal' || explicits > 0) &&
-      sections[s].every((l) => !isCandidate(l) || isFlavourLike(l))
+      sections[s].every((l, k) => !isCandidate(s, k) || isFlavourLike(l))
     ) {
       continue;
     }
     let current: Annotation | null = null;
-    for (const line of sections[s]) {
+    for (let k = 0; k < sections[s].length; k++) {
+      const line = sections[s][k];
       if (line.startsWith('{')) {
         current = readAnnotation(line);
         if (current.affixType === 'P') prefixes++;
@@ -359,7 +366,7 @@ export function parseItemText(text: string): ParsedItem | null {
       }
       // An unrevealed desecrated modifier reads "Desecrated …" under its prefix or suffix annotation.
       const desecrated = current !== null && current.affixType !== null && line.startsWith('Desecrated');
-      if (!desecrated && isPropertyLine(line)) {
+      if (!desecrated && property[s][k]) {
         current = null;
         continue;
       }

@@ -9,6 +9,7 @@ import { inspectAnoints, type AnointInspection } from '../item/anoints';
 import { findBaseAdvice, type BaseAdvice } from '../item/bases';
 import { magicBaseGrade, rateCraftPotential, type CraftPotential } from '../item/craft';
 import { checkWaystone, type WaystoneCheck } from '../item/waystone';
+import type { BuildPreset, EconomyFeed } from '../documents';
 import { appraiseItem } from '../item/appraise';
 import { findUniqueBuilds } from '../item/fit';
 import { buildUniqueStatFilters, DEFAULT_ROLL_FLOOR_PCT, rareStatFiltersFor } from '../item/query';
@@ -19,6 +20,7 @@ import type { PageDeps } from './deps';
 import type { FeedsState } from './feeds.svelte';
 import type { Lifecycle, Timer } from './lifecycle';
 import type { ShellState } from './shell.svelte';
+import { memoLast } from '../memo';
 import { STORAGE_KEYS as K, writeKey } from './storage';
 
 export type RareTab = 'trade' | 'builds' | 'mods';
@@ -61,19 +63,22 @@ export class AppraisalState {
   uniqueTab = $state<UniqueTab>('rolls');
   cardFlash = $state(false);
 
-  /** The item of the text last parsed by `appraiseText`, so that showing it does not parse again. */
-  #parsed = $state.raw<{ text: string; item: ParsedItem | null }>({ text: '', item: null });
+  /** The last text parsed (by `appraiseText` too, so that showing its item does not parse again). */
+  #parsed: { text: string; item: ParsedItem | null } = { text: '', item: null };
+  #appraise = memoLast((item: ParsedItem, builds: readonly BuildPreset[], economy: EconomyFeed | null) =>
+    appraiseItem(item, builds, economy),
+  );
 
   readonly currentItem: ParsedItem | null = $derived.by(() => {
     const text = this.currentItemText;
     if (text === '') return null;
-    if (this.#parsed.text === text) return this.#parsed.item;
-    return this.#parse(text);
+    if (this.#parsed.text !== text) this.#parsed = { text, item: this.#parse(text) };
+    return this.#parsed.item;
   });
 
   readonly currentAppraisal: Appraisal | null = $derived.by(() => {
     const item = this.currentItem;
-    return item ? appraiseItem(item, this.#s.feeds.builds, this.#s.feeds.economy) : null;
+    return item ? this.#appraise(item, this.#s.feeds.builds, this.#s.feeds.economy) : null;
   });
 
   /** The shown waystone checked against the active build (so choosing another build re-checks it). */

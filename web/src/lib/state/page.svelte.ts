@@ -2,6 +2,8 @@
 // stored settings, routes the native events and keys, and holds the flows that cross concerns.
 // App.svelte creates one and provides it to every component.
 import type { BridgeEvent } from '../bridge';
+import { pendingBonuses, type CampaignBonus } from '../campaign/bonuses';
+import { findLinkedBuild, parseSyncLink } from '../copilot/deepLink';
 import { EVENTS, type EventName } from '../commands';
 import type { TakenFeeds } from '../feeds';
 import { headerLine } from '../frame';
@@ -15,7 +17,7 @@ import type { PageDeps } from './deps';
 import { FeedsState } from './feeds.svelte';
 import { keyAction } from './keys';
 import { Lifecycle } from './lifecycle';
-import { restoreSettings } from './settings';
+import { isStageLevel, restoreSettings } from './settings';
 import { ShellState } from './shell.svelte';
 import { ShopState } from './shop.svelte';
 import { readKey, STORAGE_KEYS as K } from './storage';
@@ -44,6 +46,8 @@ export class PageState {
   readonly shop: ShopState;
 
   #started = false;
+  /** The last sync link that came before the build list; acted on when the list arrives. */
+  #waitingLink: string | null = null;
   #keyListener = (e: KeyboardEvent) => this.handleKeyDown(e);
 
   constructor(deps: PageDeps) {
@@ -68,11 +72,21 @@ export class PageState {
         rollFloorPct: () => this.trade.rollFloorPct,
       },
     );
-    this.copilot = new CopilotState(this.build);
-    this.campaign = new CampaignState();
-    this.sweep = new SweepState();
+    this.copilot = new CopilotState(deps.invoke, {
+      build: this.build,
+      feeds: this.feeds,
+      weapon: this.weapon,
+      zone: this.zone,
+    });
+    this.campaign = new CampaignState(deps.store);
+    this.sweep = new SweepState(deps.writeClipboard, life);
     this.trade = new TradeState(deps, { feeds: this.feeds, cooldown: this.cooldown, appraisal: this.appraisal });
     this.shop = new ShopState(deps, { feeds: this.feeds, build: this.build, cooldown: this.cooldown }, life);
+  }
+
+  /** The current zone's campaign bonuses not yet done; none while no zone has been reported. */
+  get pendingZoneBonuses(): CampaignBonus[] {
+    return pendingBonuses(this.zone.zoneName, this.campaign.campaignDone);
   }
 
   /** The line under the header's title. */
@@ -180,6 +194,12 @@ export class PageState {
 
   // ---- Flows that cross concerns ----
 
+  /** The co-pilot with its build picker open (the other views' "Change" and "Switch Build"). */
+  openBuildPicker(): void {
+    this.copilot.pickerOpen = true;
+    this.shell.view = 'sync';
+  }
+
   /** A new item is about to be shown (hotkey, paste or example): the item's trade settings reset. */
   onNewAppraisal(item: ParsedItem): void {
     this.trade.resetForNewAppraisal(item);
@@ -212,10 +232,32 @@ export class PageState {
     }
     this.build.keepKnownBuild();
     this.appraisal.buildMissingRows();
+    const link = this.#waitingLink;
+    if (link !== null && this.feeds.builds.length > 0) {
+      this.#waitingLink = null;
+      this.handleDeepLink(link);
+    }
   }
 
-  /** A "tarvik://" link from a second start. */
-  handleDeepLink(_url: string): void {}
+  /**
+   * A "tarvik://" sync link: its build becomes the chosen one, its stage when it names one of the five,
+   * the co-pilot opens and the build is synced at once. A link that names no build changes nothing; one
+   * that comes before the build list waits for it (the last such link wins).
+   */
+  handleDeepLink(url: string): void {
+    const link = parseSyncLink(url);
+    if (!link) return;
+    if (this.feeds.builds.length === 0) {
+      this.#waitingLink = url;
+      return;
+    }
+    const build = findLinkedBuild(link.build, this.feeds.builds);
+    if (!build) return;
+    this.build.activeBuildKey = build.key;
+    if (isStageLevel(link.lvl)) this.build.activeStage = link.lvl;
+    this.shell.view = 'sync';
+    void this.copilot.syncBuild(build.key, this.build.activeStage, link.model);
+  }
 
   /** The game's log named a zone. */
   onZoneChanged(update: ZoneUpdate): void {

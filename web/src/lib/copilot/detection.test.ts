@@ -20,6 +20,8 @@ describe('matchDetectedBuild', () => {
     ['the slug hint against the part after the slash', { slug_hint: 'Blood-Mage' }, 'witch/blood-mage'],
     ['the slug hint against the slug', { slug_hint: 'blood-mage-v2' }, 'witch/blood-mage'],
     ['no hints at all', { source: 'filter' }, null],
+    ['equal word counts keep the earlier build', { name_hint: 'wolf frost shaman oracle' }, 'druid/frost-wolf'],
+    ['a higher word count wins over an earlier build', { name_hint: 'wolf frost pack oracle' }, 'druid/frost-wolf-pack'],
   ])('%s', (_name, detected, key) => {
     expect(matchDetectedBuild(detected, builds)?.key ?? null).toBe(key);
   });
