@@ -173,7 +173,9 @@ const failed = await runCases('card panels', [
         const starter = fixture('magic-ring-craft').replace('Item Level: 82', 'Item Level: 79');
         await appraise(page, starter);
         assert.match(await page.getByTestId('craft-label').innerText(), /🔥 HIGH CRAFT POTENTIAL/i);
-        assert.match(await page.getByTestId('result-card').innerText(), /Endgame Craft Base/);
+        assert.equal(await page.getByTestId('grade-letter').innerText(), 'A');
+        assert.equal(await page.getByTestId('grade-estimate').innerText(), 'Regal / Essence');
+        assert.match(await page.getByTestId('grade-box').getAttribute('title'), /76\/100\) — Endgame Craft Base/);
         await shots(context, 'magic-potential', { build: 'ranger/deadeye' }, (p) => appraise(p, starter));
       }),
   ],
