@@ -256,7 +256,7 @@ const failed = await runCases('page shell', [
       withContext(async (context) => {
         const page = await open(context);
         const main = page.getByTestId('main');
-        await page.getByRole('button', { name: 'Co-Pilot' }).click();
+        await page.getByRole('button', { name: 'Co-Pilot', exact: true }).click();
         assert.equal(await main.getAttribute('data-view'), 'sync');
         await emit(page, 'open-dump-bar');
         assert.equal(await main.getAttribute('data-view'), 'dump');
@@ -266,7 +266,7 @@ const failed = await runCases('page shell', [
 
         const drags = () =>
           page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'plugin:window|start_dragging').length);
-        await page.getByRole('button', { name: 'Shop' }).click();
+        await page.getByRole('button', { name: 'Shop', exact: true }).click();
         assert.equal(await drags(), 0);
         await page.getByRole('heading', { name: 'TARVIK COMPANION' }).click();
         assert.equal(await drags(), 1);

@@ -194,6 +194,12 @@ export class PageState {
 
   // ---- Flows that cross concerns ----
 
+  /** The co-pilot with its build picker open (the other views' "Change" and "Switch Build"). */
+  openBuildPicker(): void {
+    this.copilot.pickerOpen = true;
+    this.shell.view = 'sync';
+  }
+
   /** A new item is about to be shown (hotkey, paste or example): the item's trade settings reset. */
   onNewAppraisal(item: ParsedItem): void {
     this.trade.resetForNewAppraisal(item);

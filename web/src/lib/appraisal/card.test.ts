@@ -1,0 +1,96 @@
+import { describe, expect, it } from 'vitest';
+import { parseItemText } from '../item/parser';
+import type { ItemMod, ParsedItem } from '../item/types';
+import { activeFitTone, headChips, modBadge, openAffixText, rankingTone, rollChipText, rollsSummary, socketText, titleStyle, unusedUniqueCase } from './card';
+import { rollBarTone, rollChipTone } from './rolls';
+
+function item(over: Partial<ParsedItem>): ParsedItem {
+  return { ...parseItemText('Item Class: Rings\nRarity: Rare\nX\nY')!, ...over };
+}
+
+describe('head chips', () => {
+  it.each([
+    [{ rollQualityPct: 100 }, false, 'PERFECT 100%'],
+    [{ rollQualityPct: 87 }, false, 'Roll: 87%'],
+    [{ rollQualityPct: null }, false, null],
+    [{ rollQualityPct: 90, rarity: 'NORMAL' }, false, null],
+    [{ rollQualityPct: 90 }, true, null],
+  ])('roll chip of %j (other panel %s): %j', (over, other, text) => {
+    expect(rollChipText(item(over), other)).toBe(text);
+  });
+
+  it.each([
+    [1, 2, 3, '+1P · +2S Open'],
+    [2, 0, 2, '+2 Open Prefix'],
+    [0, 1, 1, '+1 Open Suffix'],
+    [null, null, 2, '+2 Open Affix'],
+    [1, null, 1, '+1 Open Affix'],
+    [0, 0, 0, null],
+  ])('open affixes P %j S %j of %j: %j', (openPrefixes, openSuffixes, openAffixes, text) => {
+    expect(openAffixText(item({ openPrefixes, openSuffixes, openAffixes }))).toBe(text);
+  });
+
+  it('sockets, corrupted and item level follow in order; a waystone has no open-affix chip', () => {
+    expect([socketText(0), socketText(1), socketText(3)]).toEqual([null, '1 Socket', '3 Sockets']);
+    const it = item({ rollQualityPct: 96, openAffixes: 1, openPrefixes: 1, openSuffixes: 0, corrupted: true, socketCount: 1, itemLevel: 81 });
+    expect(headChips(it, false, false).map((c) => c.text)).toEqual(['Roll: 96%', '+1 Open Prefix', 'Corrupted', '1 Socket', 'ilvl 81']);
+    expect(headChips(it, true, false).map((c) => c.text)).toEqual(['Corrupted', '1 Socket', 'ilvl 81']);
+  });
+});
+
+describe('colour steps', () => {
+  it.each([
+    [100, 'best', 'good'],
+    [95, 'best', 'good'],
+    [94, 'good', 'good'],
+    [80, 'good', 'good'],
+    [79, 'good', 'gold'],
+    [75, 'good', 'gold'],
+    [74, 'gold', 'gold'],
+    [45, 'gold', 'gold'],
+    [44, 'neutral', 'muted'],
+    [0, 'neutral', 'muted'],
+  ])('%d %%: chip %s, bar %s', (pct, chip, bar) => {
+    expect([rollChipTone(pct), rollBarTone(pct)]).toEqual([chip, bar]);
+  });
+
+  it('score tones of the active-build line and the rankings', () => {
+    expect([65, 64, 46, 45].map(activeFitTone)).toEqual(['good', 'gold', 'gold', 'muted']);
+    expect([70, 69, 46, 45].map(rankingTone)).toEqual(['good', 'gold', 'gold', 'neutral']);
+  });
+
+  it.each([
+    ['Unique', false, 'unique'],
+    ['rare', false, 'rare'],
+    ['Magic', true, 'magic'],
+    ['Currency', true, 'gold'],
+    ['Normal', false, 'white'],
+  ])('title of rarity %s (economy match %s): %s', (rarity, match, style) => {
+    expect(titleStyle(rarity, match)).toBe(style);
+  });
+});
+
+describe('texts of the tabs', () => {
+  it('the rolls summary names its count in the singular for one stat', () => {
+    expect(rollsSummary(83, 1)).toBe('Avg 83% across 1 variable stat');
+    expect(rollsSummary(83, 4)).toBe('Avg 83% across 4 variable stats');
+    expect(rollsSummary(null, 4)).toBe('Use Ctrl+D in-game for min–max bars');
+  });
+
+  it('mod badges: affix type with tier, the type alone, Imp for an implicit, none otherwise', () => {
+    const mod = (over: Partial<ItemMod>) => ({ kind: 'explicit', affixType: null, tier: null, ...over }) as ItemMod;
+    expect(modBadge(mod({ affixType: 'P', tier: 1 }))).toEqual({ text: 'P1', tone: 'blue' });
+    expect(modBadge(mod({ affixType: 'S' }))).toEqual({ text: 'S', tone: 'purple' });
+    expect(modBadge(mod({ kind: 'implicit' }))).toEqual({ text: 'Imp', tone: 'neutral' });
+    expect(modBadge(mod({}))).toBeNull();
+  });
+
+  it.each([
+    [20, 90, 'demand'],
+    [19.9, 82, 'high-roll'],
+    [5, 81, 'disenchant'],
+    [5, null, 'disenchant'],
+  ])('a unique used by no build, %d ex at %j %%: %s', (price, pct, which) => {
+    expect(unusedUniqueCase(price, pct)).toBe(which);
+  });
+});

@@ -1,0 +1,114 @@
+// Texts and colour steps of the result card.
+import type { Appraisal, Grade, ItemMod, ParsedItem } from '../item/types';
+import type { Tone } from '../tones';
+import { rollChipTone } from './rolls';
+
+export interface CardChip {
+  text: string;
+  tone: Tone;
+  testId: string;
+}
+
+/** The roll chip's text: none without a roll quality, for a normal item, or when another panel leads. */
+export function rollChipText(item: ParsedItem, otherPanel: boolean): string | null {
+  const pct = item.rollQualityPct;
+  if (pct === null || otherPanel || item.rarity.toLowerCase() === 'normal') return null;
+  return pct === 100 ? 'PERFECT 100%' : `Roll: ${pct}%`;
+}
+
+export function openAffixText(item: ParsedItem): string | null {
+  const { openPrefixes: p, openSuffixes: s, openAffixes: n } = item;
+  if (p !== null && s !== null && n > 0) {
+    if (p > 0 && s > 0) return `+${p}P · +${s}S Open`;
+    if (p > 0) return `+${p} Open Prefix`;
+    return `+${s} Open Suffix`;
+  }
+  return n > 0 ? `+${n} Open Affix` : null;
+}
+
+export function socketText(count: number): string | null {
+  if (count <= 0) return null;
+  return count === 1 ? '1 Socket' : `${count} Sockets`;
+}
+
+/** The head's chips after the verdict chip, in order. */
+export function headChips(item: ParsedItem, isWaystone: boolean, hasBaseAdvice: boolean): CardChip[] {
+  const chips: CardChip[] = [];
+  const roll = rollChipText(item, isWaystone || hasBaseAdvice);
+  if (roll !== null) chips.push({ text: roll, tone: rollChipTone(item.rollQualityPct ?? 0), testId: 'chip-roll' });
+  const open = isWaystone ? null : openAffixText(item);
+  if (open !== null) chips.push({ text: open, tone: 'blue', testId: 'chip-open' });
+  if (item.corrupted) chips.push({ text: 'Corrupted', tone: 'bad', testId: 'chip-corrupted' });
+  const sockets = socketText(item.socketCount);
+  if (sockets !== null) chips.push({ text: sockets, tone: 'neutral', testId: 'chip-sockets' });
+  if (item.itemLevel !== null) chips.push({ text: `ilvl ${item.itemLevel}`, tone: 'muted', testId: 'chip-ilvl' });
+  return chips;
+}
+
+export function gradeTooltip(grade: Grade): string {
+  return `Quick Triage Grade (${grade.numeric}/100) — ${grade.headline}`;
+}
+
+export type RarityStyle = 'unique' | 'rare' | 'magic' | 'currency' | 'other';
+
+/** The rarity that frames the item's icon and tints the card's head. */
+export function rarityStyle(rarity: string): RarityStyle {
+  const r = rarity.toLowerCase();
+  return r === 'unique' || r === 'rare' || r === 'magic' || r === 'currency' ? r : 'other';
+}
+
+/** The title's colour: unique, rare or magic; any other rarity gold with an economy match, else white. */
+export function titleStyle(rarity: string, hasEconomyMatch: boolean): 'unique' | 'rare' | 'magic' | 'gold' | 'white' {
+  const r = rarityStyle(rarity);
+  if (r === 'unique' || r === 'rare' || r === 'magic') return r;
+  return hasEconomyMatch ? 'gold' : 'white';
+}
+
+/** The active-build line's score: green from 65, gold from 46, muted below. */
+export function activeFitTone(score: number): Tone {
+  return score >= 65 ? 'good' : score >= 46 ? 'gold' : 'muted';
+}
+
+/** A build ranking's score badge: green from 70, gold from 46, neutral below. */
+export function rankingTone(score: number): Tone {
+  return score >= 70 ? 'good' : score >= 46 ? 'gold' : 'neutral';
+}
+
+/** The note on the right of the unique rolls section. */
+export function rollsSummary(rollQualityPct: number | null, variableCount: number): string {
+  if (rollQualityPct === null) return 'Use Ctrl+D in-game for min–max bars';
+  return `Avg ${rollQualityPct}% across ${variableCount} variable stat${variableCount === 1 ? '' : 's'}`;
+}
+
+/** A mod's chip in the rolls tab: "MAX" at 100, else its percentage; none without one. */
+export function modRollChip(mod: ItemMod): string | null {
+  if (mod.rollPct === null) return null;
+  return mod.rollPct === 100 ? 'MAX' : `${mod.rollPct}%`;
+}
+
+/** A mod's badge in the mods tab: affix type and tier, or "Imp" for an implicit without one. */
+export function modBadge(mod: ItemMod): { text: string; tone: Tone } | null {
+  if (mod.affixType) return { text: `${mod.affixType}${mod.tier ?? ''}`, tone: mod.affixType === 'P' ? 'blue' : 'purple' };
+  if (mod.kind === 'implicit') return { text: 'Imp', tone: 'neutral' };
+  return null;
+}
+
+/** The builds tab's "High Roll — Check Trade2!" badge. */
+export function isHighRollUnique(appraisal: Appraisal): boolean {
+  const pct = appraisal.item.rollQualityPct;
+  return pct !== null && pct >= 80 && appraisal.economy !== null && appraisal.economy.price_ex <= 15;
+}
+
+export type UnusedUniqueCase = 'demand' | 'high-roll' | 'disenchant';
+
+/** Which paragraph a unique used by no build gets. */
+export function unusedUniqueCase(priceEx: number, rollQualityPct: number | null): UnusedUniqueCase {
+  if (priceEx >= 20) return 'demand';
+  if (rollQualityPct !== null && rollQualityPct >= 82) return 'high-roll';
+  return 'disenchant';
+}
+
+/** An entry's line in the history drop-down. */
+export function historyOption(index: number, count: number, displayName: string): string {
+  return `${index + 1}/${count} · ${displayName}`;
+}
