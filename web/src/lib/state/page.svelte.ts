@@ -239,12 +239,6 @@ export class PageState {
     }
   }
 
-  /** The other views' buttons for changing the build: the co-pilot with its build picker open. */
-  openBuildPicker(): void {
-    this.shell.view = 'sync';
-    this.copilot.pickerOpen = true;
-  }
-
   /**
    * A "tarvik://" sync link: its build becomes the chosen one, its stage when it names one of the five,
    * the co-pilot opens and the build is synced at once. A link that names no build changes nothing; one
