@@ -1,5 +1,6 @@
-// Prints how long load_tarvik_feeds takes from a fresh cache with a 5 MB economy document, and the zone
-// watcher's CPU time per tick on a 50 MB log. Run by hand: build/<dir>/bench/feeds_bench
+// Prints how long load_tarvik_feeds takes from a fresh cache with a 5 MB economy document, next to the
+// time it takes only to read the three files, and the zone watcher's CPU time per tick on a 50 MB log.
+// Run by hand: build/<dir>/bench/feeds_bench (tools/bench-feeds measures the same load through the page).
 #include <time.h>
 
 #include <algorithm>
@@ -26,7 +27,9 @@ namespace {
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string s(fs::file_size(p), '\0');
+  in.read(s.data(), static_cast<std::streamsize>(s.size()));
+  return s;
 }
 
 void write_file(const fs::path& p, const std::string& s, bool append = false) {
@@ -96,9 +99,15 @@ void bench_feeds(const fs::path& root) {
   ctx.folders.home = root / "home";
   ctx.folders.documents = root / "home" / "Documents";
 
-  std::vector<double> load_ms, reply_ms;
+  std::vector<double> load_ms, reply_ms, read_ms;
   size_t reply_size = 0;
   for (int i = 0; i < 9; ++i) {
+    const auto r0 = std::chrono::steady_clock::now();
+    size_t bytes = 0;
+    for (const char* f : {feeds::kBuildWeightsFile, feeds::kEconomyFile, feeds::kAnointsFile})
+      bytes += read_file(cache / f).size();
+    read_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count());
+    if (bytes == 0) return;
     const auto t0 = std::chrono::steady_clock::now();
     auto r = run(feeds::load_tarvik_feeds(ctx, false));
     const auto t1 = std::chrono::steady_clock::now();
@@ -113,9 +122,10 @@ void bench_feeds(const fs::path& root) {
   }
   std::printf("load_tarvik_feeds, fresh cache: economy %.2f MB, build weights %.2f MB, anoints %.1f KB\n",
               economy.size() / 1048576.0, weights.size() / 1048576.0, anoints.size() / 1024.0);
-  std::printf("  load (read + parse, 3 documents): median %.1f ms, min %.1f ms\n", median(load_ms),
+  std::printf("  load (read + check, 3 documents): median %.1f ms, min %.1f ms\n", median(load_ms),
               *std::min_element(load_ms.begin(), load_ms.end()));
-  std::printf("  reply encoding (%.2f MB):          median %.1f ms\n", reply_size / 1048576.0, median(reply_ms));
+  std::printf("  baseline, reading the 3 files:     median %.1f ms\n", median(read_ms));
+  std::printf("  reply encoding (%.2f MB):           median %.1f ms\n", reply_size / 1048576.0, median(reply_ms));
 }
 
 void bench_watcher(const fs::path& root) {

@@ -21,8 +21,8 @@ namespace feeds {
 std::string get_poe2_folder();
 // A DetectedBuild record or null.
 ordered_json detect_active_build_reply();
-// A FeedsPayload record, or the failure sentence.
-rt::task<Result<ordered_json>> load_tarvik_feeds_reply(bool force_refresh);
+// A FeedsPayload record as its JSON text, or the failure sentence.
+rt::task<Result<std::string>> load_tarvik_feeds_reply(bool force_refresh);
 // A SyncResult record, or the failure sentence.
 rt::task<Result<ordered_json>> sync_build_to_poe2_reply(std::string class_slug, std::string slug,
                                                         uint32_t stage_level,

@@ -44,7 +44,7 @@ rt::task<void> run_task_command(platform::Invoke call) {
     if (call.command == "load_tarvik_feeds") {
       const bool force = args.boolean("forceRefresh");
       auto r = co_await feeds::load_tarvik_feeds_reply(force);
-      if (r) responder->resolve(*r);
+      if (r) responder->resolve_json(std::move(*r));
       else responder->reject(r.error());
     } else if (call.command == "sync_build_to_poe2") {
       std::string class_slug = args.text("classSlug");

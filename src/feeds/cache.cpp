@@ -1,44 +1,67 @@
 #include "feeds/cache.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/json_text.h"
 #include "common/text.h"
 
 namespace tarvik::feeds {
 namespace fs = std::filesystem;
 namespace {
 
+// The whole file, with room after it for the JSON check.
 std::optional<std::string> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string bytes;
+  if (ok) {
+    const auto size = static_cast<size_t>(st.st_size);
+    bytes.reserve(size + json_text::kPadding);
+    bytes.resize(size);
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd, bytes.data() + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    // A file that grew since: the rest as it comes.
+    char chunk[1 << 14];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n > 0) {
+        bytes.append(chunk, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
   return bytes;
 }
 
-// The cache file as a document, when it reads, is UTF-8 and parses.
-std::optional<json> read_cached(const fs::path& p) {
+// The cache file's text, when it reads and passes the JSON check (which includes UTF-8).
+std::optional<std::string> read_cached(const fs::path& p) {
   auto bytes = read_file(p);
-  if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
-  json doc = json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return std::nullopt;
-  return doc;
+  if (!bytes || !json_text::check(*bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
-
-std::string json_error_text(const std::exception& e) {
-  std::string_view what = e.what();
-  if (what.starts_with("[json.exception.")) {
-    const auto close = what.find("] ");
-    if (close != std::string_view::npos) what.remove_prefix(close + 2);
-  }
-  return std::string(what);
-}
 
 fs::path feed_cache_dir(const platform::KnownFolders& folders) {
   fs::path base;
@@ -49,7 +72,7 @@ fs::path feed_cache_dir(const platform::KnownFolders& folders) {
     base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
   }
-  fs::path dir = base / "TarvikCompanion" / "cache-v2";
+  fs::path dir = base / "TarvikCompanion" / "cache-v3";
   std::error_code ec;
   fs::create_directories(dir, ec);
   return dir;
@@ -93,15 +116,15 @@ rt::task<Result<FetchedDoc>> fetch_feed_cached(const SiteClient& client, fs::pat
   }
   if (out.failure == http::FailureKind::body) co_return make_error("Failed reading " + url + ": " + out.error);
 
-  std::string body = text::lossy_utf8(out.response.body);
-  json doc;
-  try {
-    doc = json::parse(body);
-  } catch (const json::exception& e) {
-    co_return make_error("Invalid JSON from " + url + ": " + json_error_text(e));
+  const std::string body = text::lossy_utf8(out.response.body);
+  auto doc = json_text::canonical(body);
+  if (!doc) {
+    // A page that is not the document (a captive portal's, a maintenance notice) counts as no answer.
+    if (auto cached = read_cached(cache_path)) co_return FetchedDoc{std::move(*cached), true};
+    co_return make_error("Invalid JSON from " + url + ": " + doc.error());
   }
-  (void)write_file_atomic(cache_path, body);
-  co_return FetchedDoc{std::move(doc), false};
+  (void)write_file_atomic(cache_path, *doc);
+  co_return FetchedDoc{std::move(*doc), false};
 }
 
 }  // namespace tarvik::feeds

@@ -17,14 +17,14 @@ std::string get_poe2_folder() { return text::path_to_text(locate_poe2_folder());
 
 ordered_json detect_active_build_reply() { return serialize_detected_build(find_active_build()); }
 
-rt::task<Result<ordered_json>> load_tarvik_feeds_reply(bool force_refresh) {
+rt::task<Result<std::string>> load_tarvik_feeds_reply(bool force_refresh) {
   FeedsContext ctx;
   ctx.client = make_site_client(settings::data_site_url);
   ctx.folders = platform::known_folders();
   ctx.cache_dir = feed_cache_dir(ctx.folders);
   auto r = co_await load_tarvik_feeds(std::move(ctx), force_refresh);
   if (!r) co_return make_error(r.error());
-  co_return serialize_feeds_payload(*r);
+  co_return feeds_payload_to_json(*r);
 }
 
 rt::task<Result<ordered_json>> sync_build_to_poe2_reply(std::string class_slug, std::string slug, uint32_t stage_level,

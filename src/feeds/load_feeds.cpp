@@ -7,8 +7,6 @@
 
 namespace tarvik::feeds {
 
-json empty_anoints_document() { return json{{"anoints", json::array()}, {"emotions", json::array()}}; }
-
 rt::task<Result<FeedsPayload>> load_tarvik_feeds(FeedsContext ctx, bool force_refresh) {
   FeedsPayload p;
   auto weights = co_await fetch_feed_cached(ctx.client, ctx.cache_dir, kBuildWeightsFile, force_refresh);
@@ -18,13 +16,13 @@ rt::task<Result<FeedsPayload>> load_tarvik_feeds(FeedsContext ctx, bool force_re
   auto anoints = co_await fetch_feed_cached(ctx.client, ctx.cache_dir, kAnointsFile, force_refresh);
   bool anoints_cached = true;
   if (anoints) {
-    p.anoints = std::move(anoints->doc);
+    p.anoints = std::move(anoints->text);
     anoints_cached = anoints->cached;
   } else {
-    p.anoints = empty_anoints_document();
+    p.anoints = kEmptyAnointsDocument;
   }
-  p.build_weights = std::move(weights->doc);
-  p.economy = std::move(economy->doc);
+  p.build_weights = std::move(weights->text);
+  p.economy = std::move(economy->text);
   p.from_cache = weights->cached && economy->cached && anoints_cached;
 
   p.poe2_dir = text::path_to_text(locate_poe2_folder(ctx.folders));
@@ -34,18 +32,30 @@ rt::task<Result<FeedsPayload>> load_tarvik_feeds(FeedsContext ctx, bool force_re
   co_return p;
 }
 
-ordered_json serialize_feeds_payload(const FeedsPayload& p) {
-  ordered_json o = ordered_json::object();
-  o["build_weights"] = ordered_json(p.build_weights);
-  o["economy"] = ordered_json(p.economy);
-  o["anoints"] = ordered_json(p.anoints);
-  o["from_cache"] = p.from_cache;
-  o["poe2_dir"] = p.poe2_dir;
-  o["client_log_path"] = p.client_log_path;
-  o["detected_build"] = serialize_detected_build(p.detected_build);
-  return o;
+std::string feeds_payload_to_json(const FeedsPayload& p) {
+  // ASCII like the documents, so that the whole reply stays one byte a character in the page.
+  auto ascii = [](const auto& v) { return v.dump(-1, ' ', /*ensure_ascii=*/true, json::error_handler_t::replace); };
+  const std::string poe2_dir = ascii(json(p.poe2_dir));
+  const std::string log_path = ascii(json(p.client_log_path));
+  const std::string build = ascii(serialize_detected_build(p.detected_build));
+  std::string out;
+  out.reserve(p.build_weights.size() + p.economy.size() + p.anoints.size() + poe2_dir.size() + log_path.size() +
+              build.size() + 128);
+  out += R"({"build_weights":)";
+  out += p.build_weights;
+  out += R"(,"economy":)";
+  out += p.economy;
+  out += R"(,"anoints":)";
+  out += p.anoints;
+  out += p.from_cache ? R"(,"from_cache":true)" : R"(,"from_cache":false)";
+  out += R"(,"poe2_dir":)";
+  out += poe2_dir;
+  out += R"(,"client_log_path":)";
+  out += log_path;
+  out += R"(,"detected_build":)";
+  out += build;
+  out += '}';
+  return out;
 }
-
-std::string feeds_payload_to_json(const FeedsPayload& p) { return serialize_feeds_payload(p).dump(); }
 
 }  // namespace tarvik::feeds

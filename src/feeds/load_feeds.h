@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "common/json.h"
 #include "common/result.h"
 #include "common/runtime.h"
 #include "feeds/build_detect.h"
@@ -18,10 +17,11 @@ inline constexpr const char* kBuildWeightsFile = "build-weights.json";
 inline constexpr const char* kEconomyFile = "economy-live.json";
 inline constexpr const char* kAnointsFile = "anoints.json";
 
+// The documents are canonical JSON texts (see FetchedDoc), spliced into the reply as they are.
 struct FeedsPayload {
-  json build_weights;
-  json economy;
-  json anoints;
+  std::string build_weights;
+  std::string economy;
+  std::string anoints;
   bool from_cache = false;
   std::string poe2_dir;
   std::string client_log_path;  // empty when no log was found
@@ -35,13 +35,12 @@ struct FeedsContext {
   platform::KnownFolders folders;
 };
 
-// The object with empty "anoints" and "emotions" arrays.
-json empty_anoints_document();
+// The object with empty "anoints" and "emotions" arrays, as JSON text.
+inline constexpr const char* kEmptyAnointsDocument = R"({"anoints":[],"emotions":[]})";
 
 rt::task<Result<FeedsPayload>> load_tarvik_feeds(FeedsContext ctx, bool force_refresh);
 
-// The seven fields in order; every object inside the documents with its members sorted by key.
-ordered_json serialize_feeds_payload(const FeedsPayload& p);
+// The reply's JSON text: the seven fields in order, the documents' texts spliced in unchanged.
 std::string feeds_payload_to_json(const FeedsPayload& p);
 
 }  // namespace tarvik::feeds

@@ -37,6 +37,8 @@ class Responder {
  public:
   virtual ~Responder() = default;
   virtual void resolve(const ordered_json& value) = 0;
+  // Resolves with a value given as its JSON text (valid UTF-8 JSON), which is handed on unchanged.
+  virtual void resolve_json(std::string json_text) = 0;
   virtual void reject(std::string message) = 0;
 };
 

@@ -107,6 +107,7 @@ class FakeApp : public platform::App {
 class FakeResponder : public platform::Responder {
  public:
   void resolve(const ordered_json& value) override { answer(true, value.dump()); }
+  void resolve_json(std::string json_text) override { answer(true, std::move(json_text)); }
   void reject(std::string message) override { answer(false, std::move(message)); }
 
   struct Answer {

@@ -114,7 +114,6 @@ class Session:
         env["NO_AT_BRIDGE"] = "1"
         env["GDK_BACKEND"] = "x11"
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        env["WEBKIT_DISABLE_COMPOSITING_MODE"] = env.get("WEBKIT_DISABLE_COMPOSITING_MODE", "1")
         env.update(self.extra_env)
         return env
 

@@ -39,9 +39,9 @@ TEST(FeedCacheDir, UnderTheCacheFolderOrTheTemporaryFolder) {
   platform::KnownFolders k;
   k.cache = dir / "cache";
   const fs::path d = feed_cache_dir(k);
-  EXPECT_EQ(d, dir / "cache" / "TarvikCompanion" / "cache-v2");
+  EXPECT_EQ(d, dir / "cache" / "TarvikCompanion" / "cache-v3");
   EXPECT_TRUE(fs::is_directory(d));
-  EXPECT_EQ(feed_cache_dir(platform::KnownFolders{}), fs::temp_directory_path() / "TarvikCompanion" / "cache-v2");
+  EXPECT_EQ(feed_cache_dir(platform::KnownFolders{}), fs::temp_directory_path() / "TarvikCompanion" / "cache-v3");
 }
 
 class FetchFeed : public ::testing::Test {
@@ -61,17 +61,18 @@ TEST_F(FetchFeed, FreshCacheIsUsedWithoutRequest) {
   auto r = fetch();
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->cached);
-  EXPECT_EQ(r->doc["meta"]["league"], "L");
+  EXPECT_EQ(r->text, R"({"meta":{"league":"L"}})");
   EXPECT_TRUE(site_.requests().empty());
 }
 
-TEST_F(FetchFeed, DownloadIsCachedWithTheSiteAgent) {
-  site_.set("/poe2/data/economy-live.json", 200, R"({"b":1,"a":2})");
+TEST_F(FetchFeed, DownloadIsCachedInCanonicalFormWithTheSiteAgent) {
+  site_.set("/poe2/data/economy-live.json", 200, R"( {"b": 1, "a": {"d": [2], "c": 3}, "b": 4} )");
   auto r = fetch();
   ASSERT_TRUE(r) << r.error();
   EXPECT_FALSE(r->cached);
-  EXPECT_EQ(r->doc.dump(), R"({"a":2,"b":1})");
-  EXPECT_EQ(read_file(cached()), R"({"b":1,"a":2})");
+  const std::string canonical = R"({"a":{"c":3,"d":[2]},"b":4})";
+  EXPECT_EQ(r->text, canonical);
+  EXPECT_EQ(read_file(cached()), canonical);
   ASSERT_EQ(site_.agents().size(), 1u);
   EXPECT_EQ(site_.agents()[0], "TarvikCompanion/0.3.3 (+" + site_.base() + "/poe2)");
   EXPECT_EQ(site_.extra_headers()[0], "") << "no header of our own beyond the user agent";
@@ -80,7 +81,8 @@ TEST_F(FetchFeed, DownloadIsCachedWithTheSiteAgent) {
 }
 
 TEST_F(FetchFeed, DamagedFreshCacheIsDownloadedAndReplaced) {
-  for (std::string damaged : {std::string("{\"cut\":"), std::string("{\"a\":\"\xff\xfe\"}")}) {
+  const std::string too_deep = std::string(300, '[') + std::string(300, ']');
+  for (const std::string& damaged : {std::string("{\"cut\":"), std::string("{\"a\":\"\xff\xfe\"}"), too_deep}) {
     write_file(cached(), damaged);
     site_.set("/poe2/data/economy-live.json", 200, R"({"ok":1})");
     auto r = fetch();
@@ -96,7 +98,7 @@ TEST_F(FetchFeed, ForceSkipsAFreshCache) {
   auto r = fetch(true);
   ASSERT_TRUE(r) << r.error();
   EXPECT_FALSE(r->cached);
-  EXPECT_TRUE(r->doc.contains("new"));
+  EXPECT_EQ(r->text, R"({"new":1})");
 }
 
 TEST_F(FetchFeed, ErrorStatusFallsBackToACacheOfAnyAge) {
@@ -107,7 +109,7 @@ TEST_F(FetchFeed, ErrorStatusFallsBackToACacheOfAnyAge) {
     auto r = fetch();
     ASSERT_TRUE(r) << r.error();
     EXPECT_TRUE(r->cached);
-    EXPECT_TRUE(r->doc.contains("old"));
+    EXPECT_EQ(r->text, R"({"old":1})");
   }
 }
 
@@ -133,25 +135,43 @@ TEST_F(FetchFeed, DamagedCacheIsNoFallback) {
   EXPECT_EQ(r.error(), site_.data_url("economy-live.json") + " returned HTTP 500 Internal Server Error");
 }
 
-TEST_F(FetchFeed, BodyThatIsNotJsonFailsAndKeepsTheCache) {
-  write_file(cached(), R"({"old":1})");
-  set_age(cached(), 48h);
-  site_.set("/poe2/data/economy-live.json", 200, "<html>maintenance</html>");
-  auto r = fetch();
-  ASSERT_FALSE(r);
+TEST_F(FetchFeed, BodyThatIsNotJsonFallsBackToACacheOfAnyAge) {
+  // A captive portal answering 200, and a document nested too deeply to be read safely.
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  const struct {
+    std::string body;
+    std::string reason;
+  } cases[] = {
+      {"<html>maintenance</html>", "line 1, column 1"},
+      {deep, "the document is nested deeper than 256 levels"},
+  };
   const std::string prefix = "Invalid JSON from " + site_.data_url("economy-live.json") + ": ";
-  EXPECT_EQ(r.error().rfind(prefix, 0), 0u) << r.error();
-  EXPECT_NE(r.error().find("line 1, column 1"), std::string::npos) << r.error();
-  EXPECT_EQ(r.error().find("[json.exception"), std::string::npos) << r.error();
-  EXPECT_EQ(read_file(cached()), R"({"old":1})");
+  for (const auto& c : cases) {
+    fs::remove(cached());
+    site_.set("/poe2/data/economy-live.json", 200, c.body);
+    auto r = fetch();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind(prefix, 0), 0u) << r.error();
+    EXPECT_NE(r.error().find(c.reason), std::string::npos) << r.error();
+    EXPECT_EQ(r.error().find("[json.exception"), std::string::npos) << r.error();
+    EXPECT_FALSE(fs::exists(cached())) << "never cached";
+
+    write_file(cached(), R"({"old":1})");
+    set_age(cached(), 48h);
+    auto old = fetch();
+    ASSERT_TRUE(old) << old.error();
+    EXPECT_TRUE(old->cached);
+    EXPECT_EQ(old->text, R"({"old":1})");
+    EXPECT_EQ(read_file(cached()), R"({"old":1})");
+  }
 }
 
-TEST_F(FetchFeed, InvalidUtf8InsideAStringIsReplacedAndCachedDecoded) {
+TEST_F(FetchFeed, InvalidUtf8InsideAStringIsReplacedAndCached) {
   site_.set("/poe2/data/economy-live.json", 200, "{\"name\":\"Ex\xff" "alted\"}");
   auto r = fetch();
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->doc["name"], "Ex\xEF\xBF\xBD" "alted");
-  EXPECT_EQ(read_file(cached()), "{\"name\":\"Ex\xEF\xBF\xBD" "alted\"}");
+  EXPECT_EQ(r->text, R"({"name":"Ex\ufffdalted"})");
+  EXPECT_EQ(read_file(cached()), R"({"name":"Ex\ufffdalted"})");
 }
 
 TEST_F(FetchFeed, CacheFromTheFutureIsNotFreshButStillAFallback) {
@@ -168,7 +188,7 @@ TEST_F(FetchFeed, CacheFromTheFutureIsNotFreshButStillAFallback) {
   auto down = fetch(false, make_site_client(testing::unreachable_base()));
   ASSERT_TRUE(down) << down.error();
   EXPECT_TRUE(down->cached);
-  EXPECT_TRUE(down->doc.contains("future"));
+  EXPECT_EQ(down->text, R"({"future":1})");
 }
 
 TEST_F(FetchFeed, UnreachableSiteWithoutCache) {

@@ -48,7 +48,7 @@ TEST_F(LoadFeeds, FreshCacheSendsNoRequest) {
   auto r = load(false);
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->from_cache);
-  EXPECT_EQ(r->economy["cached"], "economy-live.json");
+  EXPECT_EQ(r->economy, R"({"cached":"economy-live.json"})");
   EXPECT_TRUE(site_.requests().empty());
 }
 
@@ -57,7 +57,7 @@ TEST_F(LoadFeeds, ForcedRefreshOnAnUnreachableSiteServesTheOldCache) {
   auto r = run_task(load_tarvik_feeds(context(make_site_client(testing::unreachable_base())), true));
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(r->from_cache);
-  EXPECT_EQ(r->anoints["cached"], "anoints.json");
+  EXPECT_EQ(r->anoints, R"({"cached":"anoints.json"})");
 }
 
 TEST_F(LoadFeeds, FetchesInOrderAndDownloadsAreNotFromCache) {
@@ -92,7 +92,7 @@ TEST_F(LoadFeeds, MissingAnointsAreReplacedAndCountAsCached) {
   site_.set("/poe2/data/anoints.json", 404, "");
   auto r = load(false);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->anoints.dump(), R"({"anoints":[],"emotions":[]})");
+  EXPECT_EQ(r->anoints, R"({"anoints":[],"emotions":[]})");
   EXPECT_FALSE(r->from_cache);  // the other two were downloaded
 
   // With the other two fresh in the cache, the whole reply counts as cached.
@@ -100,7 +100,7 @@ TEST_F(LoadFeeds, MissingAnointsAreReplacedAndCountAsCached) {
   auto again = load(false);
   ASSERT_TRUE(again) << again.error();
   EXPECT_TRUE(again->from_cache);
-  EXPECT_EQ(again->anoints.dump(), R"({"anoints":[],"emotions":[]})");
+  EXPECT_EQ(again->anoints, R"({"anoints":[],"emotions":[]})");
 }
 
 TEST_F(LoadFeeds, ReplyCarriesFolderLogAndBuildInFieldOrder) {
@@ -118,6 +118,28 @@ TEST_F(LoadFeeds, ReplyCarriesFolderLogAndBuildInFieldOrder) {
                       dir + R"(","client_log_path":"",)" +
                       R"("detected_build":{"build_key":"druid/frost-wolf","slug_hint":null,"name_hint":null,)" +
                       R"j("stage_level":null,"source":"Synced filter (Tarvik-druid-frost-wolf.filter)"}})j");
+
+  // Served from the cache, the documents arrive exactly as they did from the download.
+  auto again = load(false);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(again->from_cache);
+  EXPECT_EQ(again->economy, r->economy);
+  EXPECT_EQ(again->build_weights, r->build_weights);
+}
+
+TEST_F(LoadFeeds, DeeplyNestedEconomyIsRefusedAndNeverCached) {
+  serve_all();
+  site_.set("/poe2/data/economy-live.json", 200, std::string(60000, '[') + std::string(60000, ']'));
+  for (int call = 0; call < 2; ++call) {
+    auto r = load(false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Invalid JSON from " + site_.data_url("economy-live.json") +
+                             ": the document is nested deeper than 256 levels");
+    EXPECT_FALSE(fs::exists(cache_ / kEconomyFile));
+  }
+  EXPECT_EQ(site_.requests(), (std::vector<std::string>{"/poe2/data/build-weights.json", "/poe2/data/economy-live.json",
+                                                        "/poe2/data/economy-live.json"}))
+      << "the economy asked for again, the anoints never";
 }
 
 TEST_F(LoadFeeds, ReportsTheNewestClientLog) {
@@ -131,14 +153,18 @@ TEST_F(LoadFeeds, ReportsTheNewestClientLog) {
 
 TEST(FeedsPayloadJson, NoDocumentsFolderAndNoBuild) {
   FeedsPayload p;
-  p.build_weights = json::array();
-  p.economy = json::object();
-  p.anoints = empty_anoints_document();
+  p.build_weights = "[]";
+  p.economy = "{}";
+  p.anoints = kEmptyAnointsDocument;
   p.from_cache = true;
   p.poe2_dir = "Path of Exile 2";
   EXPECT_EQ(feeds_payload_to_json(p),
             R"({"build_weights":[],"economy":{},"anoints":{"anoints":[],"emotions":[]},"from_cache":true,)"
             R"("poe2_dir":"Path of Exile 2","client_log_path":"","detected_build":null})");
+
+  // Paths beyond ASCII are escaped like the documents' texts.
+  p.poe2_dir = "/home/zo\xC3\xAB/Path of Exile 2";
+  EXPECT_NE(feeds_payload_to_json(p).find(R"("poe2_dir":"/home/zo\u00eb/Path of Exile 2")"), std::string::npos);
 }
 
 }  // namespace

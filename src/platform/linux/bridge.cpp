@@ -1,6 +1,8 @@
 // The bridge: page calls arrive through the script message handler "tarvik" as {cmd, args}; the reply is
 // the value's JSON text, or a rejection with the failure text. Shell operations are checked against the
 // calling window's grant; every other name goes to the program's command dispatcher.
+#include <malloc.h>
+
 #include <atomic>
 
 #include "platform/linux/linux_app.h"
@@ -8,6 +10,8 @@
 
 namespace tarvik::platform::linux_impl {
 namespace {
+
+constexpr size_t kLargeReply = size_t{1} << 20;
 
 class WebkitResponder final : public Responder {
  public:
@@ -24,6 +28,11 @@ class WebkitResponder final : public Responder {
     finish(true, value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
   }
 
+  void resolve_json(std::string json_text) override {
+    if (answered_.exchange(true)) return;
+    finish(true, std::move(json_text));
+  }
+
   void reject(std::string message) override {
     if (answered_.exchange(true)) return;
     finish(false, std::move(message));
@@ -34,9 +43,12 @@ class WebkitResponder final : public Responder {
   void finish(bool ok, std::string text) {
     WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
     JSCContext* ctx = std::exchange(ctx_, nullptr);
-    auto work = [reply, ctx, ok, text = std::move(text)] {
+    auto work = [reply, ctx, ok, text = std::move(text)]() mutable {
       if (ok) {
-        JSCValue* v = jsc_value_new_string(ctx, text.c_str());
+        // From a sized buffer: several times faster for a large text than from a C string.
+        GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+        JSCValue* v = jsc_value_new_string_from_bytes(ctx, bytes);
+        g_bytes_unref(bytes);
         webkit_script_message_reply_return_value(reply, v);
         g_object_unref(v);
       } else {
@@ -44,6 +56,11 @@ class WebkitResponder final : public Responder {
       }
       webkit_script_message_reply_unref(reply);
       g_object_unref(ctx);
+      // A large reply (the feed documents) leaves its own and its producer's freed buffers in the heap:
+      // hand them back to the system.
+      const bool large = text.size() >= kLargeReply;
+      std::string().swap(text);
+      if (large) malloc_trim(0);
     };
     if (on_main_thread()) work();
     else post_to_main(std::move(work));

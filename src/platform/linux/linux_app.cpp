@@ -12,6 +12,8 @@
 namespace tarvik::platform::linux_impl {
 namespace {
 
+constexpr double kMemoryPollSeconds = 60;
+
 std::string user_dir(const char* env, const char* fallback_under_home) {
   if (const char* v = std::getenv(env); v && *v == '/') return v;
   const char* home = std::getenv("HOME");
@@ -135,6 +137,9 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
   WebKitSettings* settings = webkit_web_view_get_settings(webview_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  // The page draws flat layers and needs no GPU: compositing it in software costs far less memory and
+  // start-up time than a GL context in every web-view process.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (cfg.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(webview_, &clear);
@@ -240,9 +245,16 @@ WebKitWebContext* LinuxApp::web_context() {
   if (web_context_) return web_context_;
   const std::string data_dir = user_dir("XDG_DATA_HOME", ".local/share") + "/" + ctx_.identifier;
   const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/" + ctx_.identifier;
+  // WebKit measures each web-view process's memory at this interval to decide when to free caches; its
+  // short default keeps an idle overlay waking up to re-read its memory map.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);  // the network process
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(data);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                 "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(web_context_, kPageScheme, serve_page_file, this, nullptr);
   WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context_);
