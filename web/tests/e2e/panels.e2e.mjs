@@ -44,8 +44,6 @@ async function open(context, { build, scale = '100', width = 700, height = 880, 
   await page.setViewportSize({ width, height });
   await page.addInitScript(
     ([b, s, w]) => {
-      if (localStorage.getItem('tarvik_e2e_seeded')) return;
-      localStorage.setItem('tarvik_e2e_seeded', '1');
       localStorage.setItem('tarvik_active_build', b);
       localStorage.setItem('tarvik_ui_scale_v1', s);
       if (w) localStorage.setItem('tarvik_equipped_weapon', w);
@@ -71,19 +69,27 @@ const shown = (page, id) => page.getByTestId(id).count();
 const texts = (page, id) => page.getByTestId(id).allInnerTexts();
 const queries = (page) => page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'query_trade2').length);
 
-/** Screenshots of the appraisal (card and what follows it) at every size. */
-async function shots(context, name, options, prepare) {
+/** Screenshots of the appraisal at every size, each in a fresh context: the card and what follows it
+ *  in the default window; in the smallest window what the player sees once the panel is scrolled to. */
+async function shots(name, options, prepare, focus) {
   for (const [label, width, height] of SIZES) {
     const scale = label.startsWith('145') ? '145' : '100';
-    const page = await open(context, { ...options, scale, width, height });
-    await prepare(page);
-    await page.waitForTimeout(150);
-    const appraisal = page.getByTestId('appraisal');
-    const file = join(outDir, `panel-${name}-${label}.png`);
-    if (width === 540) await page.screenshot({ path: file });
-    else await appraisal.screenshot({ path: file });
-    await assertNothingCut(page);
-    await page.close();
+    const context = await browser.newContext();
+    try {
+      const page = await open(context, { ...options, scale, width, height });
+      await prepare(page);
+      await page.waitForTimeout(150);
+      const file = join(outDir, `panel-${name}-${label}.png`);
+      if (width === 540) {
+        await page.getByTestId(focus).evaluate((el) => el.scrollIntoView({ block: 'start' }));
+        await page.screenshot({ path: file });
+      } else {
+        await page.getByTestId('appraisal').screenshot({ path: file });
+      }
+      await assertNothingCut(page);
+    } finally {
+      await context.close();
+    }
   }
 }
 
@@ -130,7 +136,7 @@ const failed = await runCases('card panels', [
         for (const id of ['weapon-line', 'resistance-chips', 'craft-potential', 'base-advice-panel']) assert.equal(await shown(page, id), 0, id);
         await page.waitForTimeout(200);
         assert.equal(await queries(page), 0);
-        await shots(context, 'waystone', { build: 'warrior/earthquake-titan' }, (p) => appraise(p, DREAD));
+        await shots('waystone', { build: 'warrior/earthquake-titan' }, (p) => appraise(p, DREAD), 'waystone-panel');
       }),
   ],
   [
@@ -158,7 +164,7 @@ const failed = await runCases('card panels', [
         const q = JSON.parse(decodeURIComponent(opened[0].split('?q=')[1]));
         assert.deepEqual(q.query.filters.misc_filters, { filters: { ilvl: { min: 84 } } });
         assert.equal(await queries(page), 0);
-        await shots(context, 'chance-base', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('normal-belt-chance')));
+        await shots('chance-base', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('normal-belt-chance')), 'base-advice-panel');
       }),
   ],
   [
@@ -169,14 +175,14 @@ const failed = await runCases('card panels', [
         await appraise(page, fixture('magic-ring-craft'));
         assert.match(await page.getByTestId('result-card').innerText(), /ILVL 82 ENDGAME CRAFTING BASE/);
         assert.equal(await shown(page, 'craft-build'), 6);
-        await shots(context, 'craft-base', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('magic-ring-craft')));
+        await shots('craft-base', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('magic-ring-craft')), 'base-advice-panel');
         const starter = fixture('magic-ring-craft').replace('Item Level: 82', 'Item Level: 79');
         await appraise(page, starter);
         assert.match(await page.getByTestId('craft-label').innerText(), /🔥 HIGH CRAFT POTENTIAL/i);
         assert.equal(await page.getByTestId('grade-letter').innerText(), 'A');
         assert.equal(await page.getByTestId('grade-estimate').innerText(), 'Regal / Essence');
         assert.match(await page.getByTestId('grade-box').getAttribute('title'), /76\/100\) — Endgame Craft Base/);
-        await shots(context, 'magic-potential', { build: 'ranger/deadeye' }, (p) => appraise(p, starter));
+        await shots('magic-potential', { build: 'ranger/deadeye' }, (p) => appraise(p, starter), 'craft-potential');
       }),
   ],
   [
@@ -188,7 +194,7 @@ const failed = await runCases('card panels', [
         assert.deepEqual(await texts(page, 'resistance-chips'), ['Total Ele Res: +66%\nChaos Res: +23%\nLife: +96']);
         assert.equal(await shown(page, 'craft-potential'), 1);
         assert.match(await page.getByTestId('appraisal').innerText(), /\+66% Total Elemental Resistance \(Summed\)/);
-        await shots(context, 'rare-ring', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('rare-ring-advanced')));
+        await shots('rare-ring', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('rare-ring-advanced')), 'resistance-chips');
       }),
   ],
   [
@@ -206,7 +212,7 @@ const failed = await runCases('card panels', [
         await appraise(page, fixture('weapon-bow-saved'));
         assert.match(await page.getByTestId('weapon-change').innerText(), /^-\d+\.\d% Downgrade$/);
         assert.equal(await page.getByTestId('weapon-save').innerText(), 'Replace My Weapon');
-        await shots(context, 'weapon', { build: 'ranger/deadeye', weapon: bow.trim() }, (p) => appraise(p, fixture('weapon-bow-saved')));
+        await shots('weapon', { build: 'ranger/deadeye', weapon: bow.trim() }, (p) => appraise(p, fixture('weapon-bow-saved')), 'weapon-line');
         await appraise(page, bow);
         await page.getByTestId('weapon-clear').click();
         assert.equal(await page.getByTestId('weapon-save').innerText(), 'Save as My Weapon');
@@ -227,8 +233,8 @@ const failed = await runCases('card panels', [
         assert.match(section, /Matches Your Build BiS ✓/);
         assert.match(section, /Allocates Heavy Frost/);
         assert.equal(await shown(page, 'anoint-emotion'), 3);
-        await shots(context, 'anoint-match', { build: 'ranger/ice-shot-deadeye' }, (p) => appraise(p, fixture('rare-amulet-anointed')));
-        await shots(context, 'anoint-other', { build: 'witch/minion-army-infernalist' }, (p) => appraise(p, fixture('rare-amulet-anointed')));
+        await shots('anoint-match', { build: 'ranger/ice-shot-deadeye' }, (p) => appraise(p, fixture('rare-amulet-anointed')), 'anoint-inspector');
+        await shots('anoint-other', { build: 'witch/minion-army-infernalist' }, (p) => appraise(p, fixture('rare-amulet-anointed')), 'anoint-inspector');
       }),
   ],
   [
@@ -239,7 +245,7 @@ const failed = await runCases('card panels', [
         await appraise(page, fixture('emotion-distilled-ire'));
         assert.match(await page.getByTestId('anoint-inspector').innerText(), /Top Patch 1\.0 Anoints Using Distilled Ire/);
         assert.equal(await shown(page, 'emotion-anoint'), 4);
-        await shots(context, 'emotion', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('emotion-distilled-ire')));
+        await shots('emotion', { build: 'ranger/deadeye' }, (p) => appraise(p, fixture('emotion-distilled-ire')), 'anoint-inspector');
       }),
   ],
 ]);
