@@ -35,16 +35,17 @@ def fixture(name):
         return f.read()
 
 
-# (name, active build, item text)
+# (name, active build, item text, the panel scrolled to)
 CASES = [
-    ("waystone", "warrior/earthquake-titan", DREAD),
-    ("chance-base", "ranger/deadeye", fixture("normal-belt-chance")),
-    ("craft-base", "ranger/deadeye", fixture("magic-ring-craft")),
-    ("magic-potential", "ranger/deadeye", fixture("magic-ring-craft").replace("Item Level: 82", "Item Level: 79")),
-    ("rare-ring", "ranger/deadeye", fixture("rare-ring-advanced")),
-    ("weapon", "ranger/deadeye", fixture("weapon-bow-saved")),
-    ("anoint", "ranger/ice-shot-deadeye", fixture("rare-amulet-anointed")),
-    ("emotion", "ranger/deadeye", fixture("emotion-distilled-ire")),
+    ("waystone", "warrior/earthquake-titan", DREAD, "waystone-panel"),
+    ("chance-base", "ranger/deadeye", fixture("normal-belt-chance"), "base-advice-panel"),
+    ("craft-base", "ranger/deadeye", fixture("magic-ring-craft"), "base-advice-panel"),
+    ("magic-potential", "ranger/deadeye", fixture("magic-ring-craft").replace("Item Level: 82", "Item Level: 79"),
+     "craft-potential"),
+    ("rare-ring", "ranger/deadeye", fixture("rare-ring-advanced"), "resistance-chips"),
+    ("weapon", "ranger/deadeye", fixture("weapon-bow-saved"), "weapon-line"),
+    ("anoint", "ranger/ice-shot-deadeye", fixture("rare-amulet-anointed"), "anoint-inspector"),
+    ("emotion", "ranger/deadeye", fixture("emotion-distilled-ire"), "anoint-inspector"),
 ]
 
 
@@ -77,7 +78,7 @@ def main():
                 if size == "small":
                     s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
                 for scale in ("100", "145"):
-                    for name, build, text in CASES:
+                    for name, build, text, panel in CASES:
                         s.eval("(localStorage.setItem('tarvik_ui_scale_v1', %s), localStorage.setItem('tarvik_active_build', %s),"
                                " localStorage.setItem('tarvik_equipped_weapon', %s), location.reload(), 1)"
                                % (json.dumps(scale), json.dumps(build), json.dumps(saved)))
@@ -85,6 +86,7 @@ def main():
                         s.wait_for(lambda: s.eval("/1 Div/.test(document.body.innerText)"), timeout=30, what="the feeds")
                         s.invoke("plugin:event|emit", {"event": "appraise-item", "payload": text})
                         s.wait_for(lambda: s.eval("!!document.querySelector('[data-testid=result-card]')"), what="the card")
+                        s.eval("(document.querySelector('[data-testid=%s]').scrollIntoView({block: 'start'}), 1)" % panel)
                         shoot(s, out, "panels-%s-%s-%s" % (name, size, scale))
     finally:
         _end(sites.pid)
