@@ -146,6 +146,27 @@ class Evaluation(StandinCase):
         prices = [price_ex(r["listing"]) for r in found]
         self.assertEqual(prices, sorted(prices))
 
+    def test_an_item_like_the_appraised_one_is_always_listed(self):
+        spell, spirit, es = "explicit.stat_124131830", "explicit.stat_3981240776", "explicit.stat_4052037485"
+        query = {"query": {"status": {"option": "available"},
+                           "stats": [{"type": "and", "filters": [{"id": spell, "value": {"min": 3}},
+                                                                 {"id": spirit, "value": {"min": 27}},
+                                                                 {"id": es, "value": {"min": 33}},
+                                                                 {"id": "pseudo.pseudo_total_elemental_resistance",
+                                                                  "value": {"min": 60}}]}],
+                           "filters": {"type_filters": {"filters": {"category": {"option": "accessory.amulet"},
+                                                                    "rarity": {"option": "rare"}}}}},
+                 "sort": {"price": "asc"}}
+        reply, found = self.listings(query)
+        self.assertGreaterEqual(reply["total"], 10)
+        for r in found:
+            values = stat_values(r["item"])
+            self.assertGreaterEqual(values[spell], 3)
+            self.assertGreaterEqual(values[spirit], 27)
+            self.assertGreaterEqual(values[es], 33)
+            res = sum(values.get(i, 0) for i in (FIRE, COLD, "explicit.stat_1671376347"))
+            self.assertGreaterEqual(res, 60)
+
     def test_unique_by_name_and_forced_total(self):
         self.configure({"total": 57})
         reply, found = self.listings({"query": {"status": {"option": "available"}, "name": "Headhunter",

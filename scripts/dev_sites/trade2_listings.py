@@ -15,6 +15,7 @@ group's weighted sum (descending).
 
 import hashlib
 import json
+import math
 import os
 import random
 import re
@@ -121,14 +122,20 @@ def value_range(label):
     return 10, 80
 
 
-def roll_line(label, rng, quality):
-    """The line with its numbers rolled, and the value the service indexes for it."""
+def roll_line(label, rng, quality, at_least=None):
+    """The line with its numbers rolled (its value at least `at_least` when given), and the value the
+    service indexes for it."""
     lo, hi = value_range(label)
     if label.startswith("Adds # to #"):
         a = int(round(lo / 2 + quality * hi / 2))
         b = int(round(a * (1.6 + rng.random())))
+        if at_least is not None and (a + b) / 2 < at_least:
+            a = math.ceil(at_least * 0.7)
+            b = max(a + 1, math.ceil(2 * at_least * rng.uniform(1.0, 1.25)) - a)
         return label.replace("#", str(a), 1).replace("#", str(b), 1), (a + b) / 2
     v = int(round(lo + quality * (hi - lo)))
+    if at_least is not None and v < at_least:
+        v = math.ceil(at_least * rng.uniform(1.0, 1.25))
     return label.replace("#", str(v), 1), float(v)
 
 
@@ -190,22 +197,27 @@ class Entry:
         return 0
 
 
-def listing_entry(item_id, rng, league, category, base, name, rarity, labels, table, icon_base, others=()):
-    """One listing; its lines come mostly from `labels` (what builds want there), else from `others`."""
+def listing_entry(item_id, rng, league, category, base, name, rarity, labels, table, icon_base, others=(),
+                  required=()):
+    """One listing; its lines come mostly from `labels` (what builds want there), else from `others`;
+    `required` (label, least value) pairs come first."""
     quality_sum = 0.0
     mods, hashes, stats = [], [], {}
     weapon = category.startswith("weapon")
-    count = rng.randint(1, 2) if rarity == "Magic" else rng.randint(3, 6)
-    pool = list(labels)
-    extra = [label for label in (others or STATS) if label not in pool]
-    chosen = []
-    while len(chosen) < count:
+    least = dict(required)
+    count = max(len(least), rng.randint(1, 2) if rarity == "Magic" else rng.randint(3, 6))
+    pool = [label for label in labels if label not in least]
+    extra = [label for label in (others or STATS) if label not in pool and label not in least]
+    chosen = list(least)
+    while len(chosen) < count and (pool or extra):
         source = pool if pool and (rng.random() < 0.75 or not extra) else extra
         label = source.pop(rng.randrange(len(source)))
         chosen.append(label)
     for label in chosen:
         q = rng.random() ** 0.8
-        line, value = roll_line(label, rng, q)
+        if label in least:
+            q = max(q, 0.85)
+        line, value = roll_line(label, rng, q, least.get(label))
         sid = LOCAL[label] if weapon and label in LOCAL else STATS[label][1]
         mods.append(line)
         hashes.append([sid, [len(hashes)]])
@@ -353,13 +365,43 @@ class Catalogue:
         name = q.get("name") if isinstance(q.get("name"), str) else ""
         base = q.get("type") if isinstance(q.get("type"), str) else ""
         if name:
-            return self.unique_listings(league, name, base)
+            return self.unique_listings(league, name, base) + self.similar_listings(league, query)
         option = filter_value(q, "type_filters", "category").get("option")
         cats = [c for c in sorted(self.plans) if not option or c == option or c.startswith(option + ".")]
-        out = []
+        out = list(self.similar_listings(league, query))
         for c in cats:
             out.extend(e for e in self.category_listings(league, c) if not base or e.item["typeLine"] == base)
         return out
+
+    def similar_listings(self, league, query):
+        """A few listings that carry every stat of the query's "and" group at its minimum: the market the
+        stand-in stands for is large enough that an item like the one appraised is always listed."""
+        q = query.get("query") if isinstance(query.get("query"), dict) else {}
+        required = required_lines(q)
+        if not required:
+            return []
+        key = ("similar", league, json.dumps(query, sort_keys=True))
+        if key in self.by_key:
+            return self.by_key[key]
+        name = q.get("name") if isinstance(q.get("name"), str) else ""
+        option = filter_value(q, "type_filters", "category").get("option") or ""
+        cats = [c for c in sorted(self.plans) if not option or c == option or c.startswith(option + ".")]
+        if name:
+            uniques = self.unique_listings(league, name, q.get("type") if isinstance(q.get("type"), str) else "")
+            cats = [uniques[0].category] if uniques else []
+        if not cats:
+            return self._remember(key, [])
+        entries = []
+        for i in range(SIMILAR_COUNT):
+            item_id = hashlib.sha256(("%s|%d" % (key, i)).encode()).hexdigest()
+            rng = random.Random(item_id)
+            category = rng.choice(cats)
+            bases, labels = self.plans.get(category, ([], []))
+            base = q.get("type") if isinstance(q.get("type"), str) and q.get("type") else rng.choice(bases or ["Gold Ring"])
+            title = name or "%s %s" % (rng.choice(PREFIXES), rng.choice(SUFFIXES))
+            entries.append(listing_entry(item_id, rng, league, category, base, title, "Unique" if name else "Rare",
+                                         labels, self.table, self.icon_base, required=required))
+        return self._remember(key, entries)
 
     def listing(self, item_id):
         e = self.by_id.get(item_id)
@@ -368,6 +410,35 @@ class Catalogue:
 
 class BadQuery(ValueError):
     pass
+
+
+SIMILAR_COUNT = 12
+LABEL_OF = {sid: label for label, (_, sid) in STATS.items()}
+LABEL_OF.update({sid: label for label, sid in LOCAL.items()})
+
+
+def required_lines(q):
+    """(label, least value) of each stat of the query's first "and" group; a summed resistance is spread
+    over the three elements, the summed life taken as life."""
+    groups = q.get("stats") if isinstance(q.get("stats"), list) else []
+    group = next((g for g in groups if isinstance(g, dict) and g.get("type", "and") == "and"), None)
+    out = []
+    for f in (group or {}).get("filters") or []:
+        if not isinstance(f, dict) or f.get("disabled"):
+            continue
+        least = number((f.get("value") or {}).get("min"))
+        sid = f.get("id")
+        if sid == "pseudo.pseudo_total_elemental_resistance":
+            for element in ("Fire", "Cold", "Lightning"):
+                out.append(("+#%% to %s Resistance" % element, math.ceil((least or 30) / 3)))
+        elif sid == "pseudo.pseudo_total_life":
+            out.append(("+# to maximum Life", least))
+        elif sid in LABEL_OF:
+            out.append((LABEL_OF[sid], least))
+    seen = {}
+    for label, least in out:
+        seen[label] = max(seen.get(label) or 0, least or 0) or None
+    return list(seen.items())
 
 
 def filter_value(q, group, name):

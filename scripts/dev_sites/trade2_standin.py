@@ -132,6 +132,7 @@ class Standin:
         self.catalogue = Catalogue(getattr(args, "icon_base", DEFAULT_ICON_BASE))
         self.catalogue_lock = threading.Lock()
         self.searches = {}  # search id -> (league, query, ids)
+        self.last_query = None  # the body of the last search answered with results
         self.stats = {"searches": 0, "fetches": 0, "refused": 0, "search_statuses": {}}
 
     def reset(self):
@@ -258,6 +259,7 @@ def make_handler(standin, quiet):
                     search_id = hashlib.sha1((league + body.decode("utf-8", "replace") + str(time.monotonic()))
                                              .encode()).hexdigest()[:10]
                     standin.remember(search_id, (league, query, set(ids)))
+                    standin.last_query = query
                     reply = {"id": search_id, "complexity": 1 + len(json.dumps(query)) // 200,
                              "result": ids, "total": total}
                     self.reply(200, json.dumps(reply), headers=headers)

@@ -3,7 +3,7 @@
 a second start with a sync link writes that build's loot filter and level-45 build-planner file into the
 Proton Documents folder and the page shows the success box; a zone line appended to Client.txt shows the
 zone and its bonus banner, a login scene line keeps it; Alt+F opens the stash sweep and a click puts the
-exact expression on the X clipboard."""
+exact expression on the X clipboard; a link that starts the program syncs once the build list is there."""
 import os
 import subprocess
 import sys
@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "dev_sites"))
 from capture_common import Standin  # noqa: E402
-from harness import Checks, Session  # noqa: E402
+from harness import Checks, Session, _end  # noqa: E402
 from steam_home import SteamHome, enter_zone  # noqa: E402
 import data_site  # noqa: E402
 
@@ -85,6 +85,14 @@ def main():
         clip = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=s.env, capture_output=True,
                               timeout=10).stdout.decode()
         c.equal(clip, JACKPOT, "the clipboard holds the exact expression")
+
+        # A link that starts the program is acted on once the page and its build list are there.
+        _end(s.program.pid)
+        s.launch(["tarvik://sync?build=frost-wolf&lvl=30"])
+        msg = s.wait_for(lambda: text_of(s, "sync-message"), timeout=30, what="the success box after a launch")
+        c.equal(msg, "Synced Loot Filter + Lv 30 .build directly into PoE2!", "a launching link syncs")
+        c.check(os.path.isfile(os.path.join(home.game_folder, "BuildPlanner", "tarvik-frost-wolf-lv30.build")),
+                "the launching link's level-30 file is written")
     finally:
         if game:
             game.stop()

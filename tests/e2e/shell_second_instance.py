@@ -46,6 +46,18 @@ def main():
         c.equal(s.eval("window.__links"), [link], "one deep-link-sync with the link's full text")
         c.check(bool(got), "hand-over reached the running instance")
 
+        # A running instance that does not answer (stopped): the second start gives up, says why and exits
+        # non-zero; its arguments are not acted on once the instance runs again.
+        os.kill(s.program.pid, signal.SIGSTOP)
+        t0 = time.time()
+        stuck = s.run_second(["tarvik://late"])
+        os.kill(s.program.pid, signal.SIGCONT)
+        c.check(stuck.returncode != 0, "second start fails when the instance does not answer", stuck.returncode)
+        c.check(time.time() - t0 < 20, "and gives up in time", time.time() - t0)
+        c.check(b"did not take the arguments" in stuck.stderr, "the failure is reported", stuck.stderr)
+        time.sleep(1.0)
+        c.equal(s.eval("window.__links"), [link], "the abandoned hand-over is not delivered late")
+
         # A killed instance leaves its socket behind; the next start takes over cleanly.
         os.kill(s.program.pid, signal.SIGKILL)
         s.program.wait(10)

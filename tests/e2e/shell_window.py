@@ -59,7 +59,9 @@ def main():
         c.equal(s.xwininfo(wid).get("Width"), "700", "refused operation changed nothing")
         r = s.invoke("plugin:opener|open_url", {"url": "file:///etc/passwd"})
         c.check("err" in r and "Not allowed" in r["err"], "opener refuses addresses outside its patterns", r)
-        c.equal(s.invoke("plugin:updater|check"), {"ok": None}, "updater reports no update")
+        # Granted: with no release site on loopback the check fails with its reason.
+        r = s.invoke("plugin:updater|check")
+        c.check(r.get("err", "").startswith("Could not reach the update server"), "updater check is granted", r)
         c.equal(s.invoke("plugin:window|inner_size"), {"ok": {"width": 700, "height": 880}}, "window query")
         for bad in ({"x": 1e20, "y": 0}, {"x": 0, "y": -3e9}):
             r = s.invoke("plugin:window|set_position", bad)

@@ -239,9 +239,12 @@ class Primary final : public SingleInstance {
       const size_t nl = peer->line.find('\n', had);
       if (nl != std::string::npos) {
         std::string line = peer->line.substr(0, nl);
-        (void)send(fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // A second start that gave up waiting has closed its end: it reported a failure, so its arguments
+        // are not acted on late.
+        const bool acknowledged = send(fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT) == 3;
         peer->watch = 0;  // removed by returning G_SOURCE_REMOVE
         self->drop(peer);
+        if (!acknowledged) return G_SOURCE_REMOVE;
         auto msg = decode_handover(line);
         if (msg && self->handler_) self->handler_(std::move(msg->argv), std::move(msg->cwd));
         return G_SOURCE_REMOVE;

@@ -91,7 +91,7 @@ Result<void> download_to(const DownloadJob& job, const std::filesystem::path& fi
   if (fd < 0)
     return make_error("Could not download the update: cannot create " + text::path_to_text(file) + ": " +
                       std::generic_category().message(errno));
-  uint64_t received = 0, unreported = 0;
+  uint64_t received = 0, unreported = 0, announced = 0;
   bool started = false, too_large = false, write_failed = false;
   const auto start = [&](const http::Response& r) {
     if (started) return;
@@ -100,7 +100,7 @@ Result<void> download_to(const DownloadJob& job, const std::filesystem::path& fi
     if (const auto len = r.header("content-length")) {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(std::string(*len).c_str(), &end, 10);
-      if (end && *end == '\0') p.content_length = n;
+      if (end && *end == '\0') p.content_length = announced = n;
     }
     report(p);
   };
@@ -114,7 +114,7 @@ Result<void> download_to(const DownloadJob& job, const std::filesystem::path& fi
     }
     start(so_far);
     received += chunk.size();
-    if (received > s.max_download_bytes) return !(too_large = true);
+    if (received > s.max_download_bytes || announced > s.max_download_bytes) return !(too_large = true);
     for (size_t done = 0; done < chunk.size();) {
       const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
       if (n < 0 && errno == EINTR) continue;

@@ -102,6 +102,26 @@ const failed = await runCases('trade comparisons and shop', [
       }),
   ],
   [
+    'a unique queries only on request, from its price panel, with its corruption choice',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context);
+        await emit(page, 'appraise-item', fixture('unique-belt-headhunter'));
+        await until(() => page.getByTestId('price-panel').count(), 'the price panel');
+        assert.equal((await tradeCalls(page)).length, 0);
+        await page.getByTestId('query-trade').click();
+        await until(() => page.getByTestId('unique-comparison').count(), 'the unique comparison');
+        await until(() => page.getByTestId('trade-total').count(), 'the listings');
+        await page.getByTestId('chip-uncorrupted').click();
+        await page.getByTestId('query-trade').click();
+        await until(async () => (await tradeCalls(page)).length === 2, 'the second query');
+        const [first, second] = await tradeCalls(page);
+        assert.equal(first.args.queryPayload.query.name, 'Headhunter');
+        assert.equal(first.args.queryPayload.query.filters, undefined);
+        assert.deepEqual(second.args.queryPayload.query.filters.misc_filters, { filters: { corrupted: { option: 'false' } } });
+      }),
+  ],
+  [
     'a refused search shows the countdown and re-runs when it ends',
     () =>
       withContext(async (context) => {
@@ -159,6 +179,9 @@ const failed = await runCases('trade comparisons and shop', [
         await until(async () => (await page.getByTestId('listing-card').count()) === 1, 'the one card');
         assert.match(await page.getByTestId('listing-name').innerText(), /<img src=x onerror=alert\(1\)> · Gold Ring/);
         assert.equal(await page.locator('[data-testid="listing-card"] img[src="x"], [data-testid="listing-card"] b').count(), 0);
+
+        await page.getByTestId('switch-build').click();
+        await until(() => page.getByTestId('build-picker').count(), 'the co-pilot with its build picker open');
       }),
   ],
   [

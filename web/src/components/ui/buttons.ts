@@ -17,4 +17,4 @@ export function toggleChip(on: boolean): string {
 
 /** A small number field of a filter row. */
 export const NUMBER_FIELD =
-  'rounded border border-obsidian-700 bg-obsidian-900 px-1 py-0.5 text-right font-mono text-[0.72rem] text-parchment-100';
+  'rounded border border-obsidian-700 bg-obsidian-900 px-1 py-0.5 text-right font-mono text-[0.72rem] text-parchment-100 [appearance:textfield] [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none';

@@ -1,5 +1,6 @@
 // A small coloured chip of a panel: its text and colour step.
-export type ChipTone = 'gold' | 'green' | 'blue' | 'muted' | 'red' | 'purple' | 'amber';
+// The names are the page's tone names.
+export type ChipTone = 'gold' | 'good' | 'bad' | 'blue' | 'muted' | 'purple' | 'amber';
 
 export interface PanelChip {
   text: string;

@@ -12,7 +12,7 @@ describe('resistance chips', () => {
     expect(chips).toEqual([
       { text: 'Total Ele Res: +66%', tone: 'blue' },
       { text: 'Chaos Res: +23%', tone: 'purple' },
-      { text: 'Life: +96', tone: 'red' },
+      { text: 'Life: +96', tone: 'bad' },
     ]);
   });
 

@@ -82,9 +82,9 @@ export function addPseudoResistanceFilter(rows: TradeStatFilter[], sums: Resista
 const CHIPS: readonly [key: keyof ResistanceSums, text: (n: number) => string, tone: ChipTone][] = [
   ['totalEleRes', (n) => `Total Ele Res: +${n}%`, 'blue'],
   ['chaosRes', (n) => `Chaos Res: +${n}%`, 'purple'],
-  ['maxLife', (n) => `Life: +${n}`, 'red'],
+  ['maxLife', (n) => `Life: +${n}`, 'bad'],
   ['spirit', (n) => `Spirit: +${n}`, 'gold'],
-  ['movementSpeed', (n) => `Move Speed: +${n}%`, 'green'],
+  ['movementSpeed', (n) => `Move Speed: +${n}%`, 'good'],
 ];
 
 /** The guidance panel's chips: one per sum above 0, in a fixed order. */

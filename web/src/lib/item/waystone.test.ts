@@ -99,6 +99,8 @@ describe('table rows', () => {
     ['Players have -10% to maximum Resistances', '-Max Resistances'],
     ['Monsters Penetrate 15% Elemental Resistances', 'Elemental Penetration'],
     ['Monsters deal 20% extra Damage as Cold', 'Extra Elemental Damage'],
+    ['Monsters deal 31% of Damage as Extra Fire', 'Extra Elemental Damage'],
+    ['Monsters deal 31% of Damage as Extra Chaos', null],
     ['Monsters have 30% increased Critical Hit Chance, +40% to Critical Damage Bonus', 'Monster Crit'],
     ['Monsters have +30% to Armour', 'Monster Phys Mitigation'],
     ['Monsters have +40% chance to avoid Elemental Ailments', 'Ailment Resistance'],
@@ -118,8 +120,10 @@ describe('isWaystone', () => {
     expect(isWaystone(parseItemText(lines.join('\n'))!)).toBe(expected);
   });
 
-  it('the fixture waystone is one; a rare ring gets no check', () => {
-    expect(isWaystone(parseItemText(itemText('waystone-t15'))!)).toBe(true);
+  it('the fixture waystone is one, with two cautions; a rare ring gets no check', () => {
+    const check = checkWaystone(parseItemText(itemText('waystone-t15'))!, null)!;
+    expect(check.flags.map((f) => f.label)).toEqual(['Extra Elemental Damage', 'Temporal Chains']);
+    expect(check.verdict).toBe('CAUTION');
     expect(checkWaystone(parseItemText(itemText('rare-ring-plain'))!, null)).toBeNull();
   });
 });

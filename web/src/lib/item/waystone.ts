@@ -25,7 +25,8 @@ export const waystonePatterns: readonly WaystonePattern[] = [
   { pattern: /cursed with temporal chains/i, severity: 'caution', label: 'Temporal Chains', why: 'Slows action & movement speed across the entire map.' },
   { pattern: /penetrate \d+% elemental resistances/i, severity: 'high', label: 'Elemental Penetration', why: 'Ignores a chunk of your elemental resistance cap on every monster hit.' },
   { pattern: /gain \d+% of damage as extra chaos damage/i, severity: 'high', label: 'Extra Chaos Damage', why: 'Spiky hits if your Chaos Resistance is below 50–75%.' },
-  { pattern: /extra damage as (fire|cold|lightning)/i, severity: 'caution', label: 'Extra Elemental Damage', why: 'Stacking multiple extra-damage mods can one-shot through moderate EHP.' },
+  // The game writes these lines as "... of Damage as Extra Fire"; the word order of the older wording is kept too.
+  { pattern: /extra damage as (fire|cold|lightning)|damage as extra (fire|cold|lightning)/i, severity: 'caution', label: 'Extra Elemental Damage', why: 'Stacking multiple extra-damage mods can one-shot through moderate EHP.' },
   { pattern: /critical hit chance.*critical damage bonus|increased monster critical/i, severity: 'caution', label: 'Monster Crit', why: 'High spike damage unless you run crit-damage reduction or high EHP.' },
   { pattern: /monsters have \+\d+%.*armour|additional physical damage reduction/i, severity: 'caution', label: 'Monster Phys Mitigation', why: 'Slows down pure Physical builds without Armour Break.' },
   { pattern: /monsters have \+\d+%.*ailment threshold|chance to avoid elemental ailments/i, severity: 'caution', label: 'Ailment Resistance', why: 'Harder to Freeze, Ignite, or Shock bosses.' },
@@ -118,7 +119,7 @@ type FigureKey = 'tier' | 'waystoneDropPct' | 'itemRarityPct' | 'packSizePct';
 
 const FIGURES: readonly [key: FigureKey, text: (n: number) => string, tone: ChipTone][] = [
   ['tier', (n) => `Tier ${n}`, 'gold'],
-  ['waystoneDropPct', (n) => `+${n}% Waystone`, 'green'],
+  ['waystoneDropPct', (n) => `+${n}% Waystone`, 'good'],
   ['itemRarityPct', (n) => `+${n}% Rarity`, 'gold'],
   ['packSizePct', (n) => `+${n}% Pack Size`, 'blue'],
 ];

@@ -11,11 +11,11 @@ const weapon = (q20TotalDps: number, raw = `weapon ${q20TotalDps}`): Pick<Parsed
 
 describe('against the saved weapon', () => {
   it.each<[number, number, string, string]>([
-    [200, 230, '+15.0% Upgrade', 'green'],
-    [200, 170, '-15.0% Downgrade', 'red'],
-    [200, 200, '+0.0% Upgrade', 'green'],
-    [200, 199.99, '-0.0% Downgrade', 'red'],
-    [300, 400, '+33.3% Upgrade', 'green'],
+    [200, 230, '+15.0% Upgrade', 'good'],
+    [200, 170, '-15.0% Downgrade', 'bad'],
+    [200, 200, '+0.0% Upgrade', 'good'],
+    [200, 199.99, '-0.0% Downgrade', 'bad'],
+    [300, 400, '+33.3% Upgrade', 'good'],
   ])('saved %d, shown %d: %s', (saved, shown, text, tone) => {
     const line = weaponLine(weapon(shown, 'shown'), weapon(saved, 'saved'))!;
     expect(line.change).toEqual({ text, tone });

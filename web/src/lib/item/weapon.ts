@@ -27,13 +27,13 @@ export function formatDps(n: number): string {
 
 export interface DpsChangeChip {
   text: string;
-  tone: Extract<ChipTone, 'green' | 'red'>;
+  tone: Extract<ChipTone, 'good' | 'bad'>;
 }
 
 /** "+15.0% Upgrade" or "-15.0% Downgrade"; a change just below 0 keeps its sign ("-0.0% Downgrade"). */
 export function dpsChangeChip(pct: number): DpsChangeChip {
   const size = Math.abs(round1(pct)).toFixed(1);
-  return pct >= 0 ? { text: `+${size}% Upgrade`, tone: 'green' } : { text: `-${size}% Downgrade`, tone: 'red' };
+  return pct >= 0 ? { text: `+${size}% Upgrade`, tone: 'good' } : { text: `-${size}% Downgrade`, tone: 'bad' };
 }
 
 export interface WeaponLine {

@@ -4,7 +4,11 @@
 import type { TradeResult } from '../commands';
 import { exampleText } from '../appraisal/examples';
 import { entryForText, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
-import { panelCase, shownGrade, verdictLabel, type BaseAdviceLike, type CardInputs, type WaystoneCheckLike } from '../appraisal/panels';
+import { panelCase, shownGrade, verdictLabel, type CardInputs } from '../appraisal/panels';
+import { inspectAnoints, type AnointInspection } from '../item/anoints';
+import { findBaseAdvice, type BaseAdvice } from '../item/bases';
+import { magicBaseGrade, rateCraftPotential, type CraftPotential } from '../item/craft';
+import { checkWaystone, type WaystoneCheck } from '../item/waystone';
 import type { BuildPreset, EconomyFeed } from '../documents';
 import { appraiseItem } from '../item/appraise';
 import { findUniqueBuilds } from '../item/fit';
@@ -77,10 +81,33 @@ export class AppraisalState {
     return item ? this.#appraise(item, this.#s.feeds.builds, this.#s.feeds.economy) : null;
   });
 
-  // The waystone check, the base advice and a magic base's craft grade: none until their panels exist.
-  readonly waystoneCheck: WaystoneCheckLike | null = $derived.by(() => null);
-  readonly baseAdvice: BaseAdviceLike | null = $derived.by(() => null);
-  readonly magicGrade: Grade | null = $derived.by(() => null);
+  /** The shown waystone checked against the active build (so choosing another build re-checks it). */
+  readonly waystoneCheck: WaystoneCheck | null = $derived.by(() => {
+    const item = this.currentItem;
+    return item ? checkWaystone(item, this.#s.build.activeBuild) : null;
+  });
+
+  /** Chance and crafting advice for a normal or magic item the economy does not price. */
+  readonly baseAdvice: BaseAdvice | null = $derived.by(() => {
+    const a = this.currentAppraisal;
+    if (!a || a.economy || this.waystoneCheck) return null;
+    return findBaseAdvice(a.item, this.#s.feeds.economy, this.#s.feeds.builds);
+  });
+
+  /** The craft-potential box of the guidance panel, rated with the focused fit. */
+  readonly craftPotential: CraftPotential | null = $derived.by(() => {
+    const a = this.currentAppraisal;
+    if (!a || a.economy || this.waystoneCheck || this.baseAdvice) return null;
+    return rateCraftPotential(a.item, this.focusedFit);
+  });
+
+  /** A magic base with high potential shows its craft grade in place of the appraisal's. */
+  readonly magicGrade: Grade | null = $derived(magicBaseGrade(this.craftPotential));
+
+  readonly anointInspection: AnointInspection | null = $derived.by(() => {
+    const item = this.currentItem;
+    return item ? inspectAnoints(item, this.#s.feeds.anointsFeed, this.#s.feeds.economy, this.#s.build.activeBuild) : null;
+  });
 
   readonly #card: CardInputs | null = $derived.by(() => {
     const appraisal = this.currentAppraisal;

@@ -20,6 +20,11 @@ export class WeaponState {
     } catch {
       item = null;
     }
+    this.saveCurrentWeapon(item);
+  }
+
+  /** The card's save button: an item with weapon stats becomes the saved weapon. */
+  saveCurrentWeapon(item: ParsedItem | null): void {
     if (!item?.weaponStats) return;
     this.savedWeapon = item;
     writeKey(this.#deps.store, K.equippedWeapon, item.raw);

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Screenshots of the card's panels in the real program's window (run by hand, inside `unshare -n`):
+a waystone, a chance base, a magic crafting base, a rare ring, a weapon against the saved one, an
+anointed amulet and an emotion, at 100 % and 145 % text size, in the default window and in the smallest
+one (540 x 440). The items arrive as the hotkey's "appraise-item" event does.
+
+    panels_screens.py PATH-TO-tarvik-companion OUT-DIR
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from harness import Session, _end  # noqa: E402
+import x11_screenshot  # noqa: E402
+
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
+
+DREAD = "\n".join([
+    "Item Class: Waystones", "Rarity: Rare", "Dread Path", "Waystone (Tier 15)", "--------",
+    "Waystone Tier: 15", "Waystone Drop Chance: +145%", "Item Rarity: +55%", "Monster Pack Size: +22%",
+    "Revives Available: 2", "--------", "Monsters Cannot Be Leeched From",
+    "Players are Cursed with Elemental Weakness", "Monsters gain 28% of Damage as Extra Chaos Damage",
+])
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name + ".txt"), encoding="utf-8") as f:
+        return f.read()
+
+
+# (name, active build, item text, the panel scrolled to)
+CASES = [
+    ("waystone", "warrior/earthquake-titan", DREAD, "waystone-panel"),
+    ("chance-base", "ranger/deadeye", fixture("normal-belt-chance"), "base-advice-panel"),
+    ("craft-base", "ranger/deadeye", fixture("magic-ring-craft"), "base-advice-panel"),
+    ("magic-potential", "ranger/deadeye", fixture("magic-ring-craft").replace("Item Level: 82", "Item Level: 79"),
+     "craft-potential"),
+    ("rare-ring", "ranger/deadeye", fixture("rare-ring-advanced"), "resistance-chips"),
+    ("weapon", "ranger/deadeye", fixture("weapon-bow-saved"), "weapon-line"),
+    ("anoint", "ranger/ice-shot-deadeye", fixture("rare-amulet-anointed"), "anoint-inspector"),
+    ("emotion", "ranger/deadeye", fixture("emotion-distilled-ire"), "anoint-inspector"),
+]
+
+
+def shoot(s, out, name):
+    wid = s.find_window(TITLE)
+    os.environ["DISPLAY"] = s.display
+    time.sleep(1.0)
+    x11_screenshot.capture(os.path.join(out, name + ".png"), int(wid, 0) if isinstance(wid, str) else wid)
+
+
+def start_sites():
+    sites = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "dev-sites")], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+    for raw in sites.stdout:
+        if raw.startswith(b"dev sites ready"):
+            return sites
+    _end(sites.pid)
+    raise RuntimeError("the dev sites did not start")
+
+
+def main():
+    exe, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    sites = start_sites()
+    try:
+        with Session(exe, wm=True, compositor=True) as s:
+            s.wait_for(lambda: s.eval("/1 Div/.test(document.body.innerText)"), timeout=30, what="the feeds")
+            saved = fixture("rare-bow-advanced").strip()
+            for size in ("default", "small"):
+                if size == "small":
+                    s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
+                for scale in ("100", "145"):
+                    for name, build, text, panel in CASES:
+                        s.eval("(localStorage.setItem('tarvik_ui_scale_v1', %s), localStorage.setItem('tarvik_active_build', %s),"
+                               " localStorage.setItem('tarvik_equipped_weapon', %s), location.reload(), 1)"
+                               % (json.dumps(scale), json.dumps(build), json.dumps(saved)))
+                        time.sleep(1)
+                        s.wait_for(lambda: s.eval("/1 Div/.test(document.body.innerText)"), timeout=30, what="the feeds")
+                        s.invoke("plugin:event|emit", {"event": "appraise-item", "payload": text})
+                        s.wait_for(lambda: s.eval("!!document.querySelector('[data-testid=result-card]')"), what="the card")
+                        s.eval("(document.querySelector('[data-testid=%s]').scrollIntoView({block: 'start'}), 1)" % panel)
+                        shoot(s, out, "panels-%s-%s-%s" % (name, size, scale))
+    finally:
+        _end(sites.pid)
+
+
+if __name__ == "__main__":
+    main()

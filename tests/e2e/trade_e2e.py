@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Live Trade2 comparisons and the shop end to end: the real program, the game stand-in, the sample data
+site and the Trade2 stand-in. Ctrl+D over a grade-A rare queries the stand-in by itself and its listings
+appear; a 429 from the stand-in shows the countdown and the query runs again when it ends; the shop,
+for a chosen build, slot and budget, shows ranked cards with a best buy, and a 429 there starts the
+banner's countdown with no second search. With --screens DIR it also saves the real window at 100 % and
+145 % text size, in the default and in the smallest window (540 x 440).
+
+    trade_e2e.py PROGRAM STANDIN [--screens DIR]
+"""
+import json
+import os
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from capture_common import Standin  # noqa: E402
+from harness import Checks, Session  # noqa: E402
+import data_site  # noqa: E402
+import trade2_standin  # noqa: E402
+import x11_screenshot  # noqa: E402
+
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
+BUILD = "witch/minion-army-infernalist"
+RATE_LIMIT_TEXT = "GGG Trade2 rate limit hit \u2014 wait ~10s and retry."
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name + ".txt"), encoding="utf-8") as f:
+        return f.read()
+
+
+RARE = fixture("rare-amulet-plain")  # grade A for the sample builds, four enabled filter rows
+
+
+def text_of(s, testid):
+    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
+    return t.strip() if isinstance(t, str) else t
+
+
+def documents_loaded(s):
+    return s.eval("(document.querySelector('[data-testid=\"footer-line\"]')?.textContent ?? '').trim().startsWith('1 Div')")
+
+
+def count(s, testid):
+    return s.eval(f"document.querySelectorAll('[data-testid=\"{testid}\"]').length")
+
+
+def click(s, testid, index=0):
+    return s.eval(f"(() => {{ const b = document.querySelectorAll('[data-testid=\"{testid}\"]')[{index}];"
+                  " if (!b) return false; b.click(); return true; })()")
+
+
+def click_text(s, label):
+    return s.eval("(() => { const b = [...document.querySelectorAll('button')].find(x => x.textContent.trim() === %s);"
+                  " if (!b) return false; b.click(); return true; })()" % json.dumps(label))
+
+
+class Sites:
+    """The data site and the Trade2 stand-in on their compiled-in ports, in this process."""
+
+    def __init__(self):
+        self.data = data_site.make_server(port=47801)
+        args = trade2_standin.parse_arguments(["--port", "47802", "--quiet", "--rules", "", "--fetch-rules", ""])
+        self.trade = trade2_standin.make_server(args)
+        for server in (self.data, self.trade):
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    @property
+    def standin(self):
+        return self.trade.standin
+
+    def searches(self):
+        with self.standin.lock:
+            return self.standin.stats["searches"]
+
+    def stop(self):
+        for server in (self.data, self.trade):
+            server.shutdown()
+            server.server_close()
+
+
+def shoot(s, out, name, parts=()):
+    """The real window, then the main area scrolled to each named part in turn."""
+    if not out:
+        return
+    wid = s.find_window(TITLE)
+    os.environ["DISPLAY"] = s.display
+    wid = int(wid, 0) if isinstance(wid, str) else wid
+    time.sleep(0.8)
+    x11_screenshot.capture(os.path.join(out, name + ".png"), wid)
+    for part in parts:
+        s.eval(f"document.querySelector('[data-testid=\"{part}\"]')?.scrollIntoView({{block: 'start', behavior: 'instant'}}), 1")
+        time.sleep(1.0)
+        x11_screenshot.capture(os.path.join(out, f"{name}-{part}.png"), wid)
+
+
+def rare_comparison(c, s, sites, game):
+    s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
+    game.send("item " + json.dumps(RARE))
+    game.press("ctrl+d", 120)
+    s.wait_for(lambda: count(s, "rare-comparison"), timeout=30, what="the rare comparison")
+    total = s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the listings")
+    c.check(total.endswith(" live") and int(total.split()[0]) > 0, "the listings of the stand-in appear", total)
+    c.check(count(s, "trade-chips") == 1, "price chips are shown")
+    query = sites.standin.last_query or {}
+    c.equal(query.get("query", {}).get("filters", {}).get("type_filters", {}).get("filters", {}).get("rarity"),
+            {"option": "rare"}, "the stand-in got the rare query")
+    c.equal(sites.searches(), 1, "one search, started by the appraisal itself")
+
+    # A 429: the reply is not shown, the banner counts down, and the same query runs again at its end.
+    sites.standin.configure({"search_status": 429})
+    click(s, "query-trade")
+    banner = s.wait_for(lambda: text_of(s, "cooldown-text"), timeout=20, what="the countdown")
+    c.check("auto-searching in" in banner, "the banner says the search runs again", banner)
+    c.equal(count(s, "cooldown-cancel"), 1, "Cancel is offered")
+    c.equal(count(s, "trade-result"), 0, "the refused reply is not shown")
+    sites.standin.configure({"search_status": None})
+    before = sites.searches()
+    s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
+    s.wait_for(lambda: text_of(s, "trade-total"), timeout=20, what="the listings of the re-run")
+    c.equal(sites.searches(), before + 1, "the query ran once more when the countdown ended")
+
+
+def shop(c, s, sites):
+    s.eval(f"(localStorage.setItem('tarvik_active_build', '{BUILD}'), location.reload(), 1)")
+    time.sleep(1)
+    s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
+    click_text(s, "Shop")
+    s.wait_for(lambda: count(s, "shop-view"), what="the shop")
+    c.check("Minion Army Infernalist" in (text_of(s, "shop-header") or ""), "the shop names the chosen build")
+    chips = s.eval("[...document.querySelectorAll('[data-testid=\"slot-chip\"]')].map(b => b.textContent.trim())")
+    c.check("Helmet" in chips, "the build's slots are offered", str(chips))
+    click(s, "slot-chip", chips.index("Helmet"))
+    click(s, "budget-5div")
+    click(s, "find-best-buys")
+    s.wait_for(lambda: count(s, "listing-card"), timeout=30, what="the listing cards")
+    query = sites.standin.last_query["query"]
+    c.equal(query["stats"][0]["type"], "weight", "a weighted search")
+    c.equal(query["filters"]["trade_filters"], {"filters": {"price": {"max": 5, "option": "divine"}}}, "the budget")
+    c.equal(query["filters"]["type_filters"]["filters"]["category"], {"option": "armour.helmet"}, "the slot")
+    cards = count(s, "listing-card")
+    c.check(1 <= cards <= 10, "ranked cards are shown", str(cards))
+    c.check(count(s, "best-buy-mark") >= 1 and count(s, "best-buy-cell") >= 1, "a best buy is marked")
+    powers = s.eval("[...document.querySelectorAll('[data-testid=\"listing-power\"]')].map(p => parseInt(p.textContent))")
+    c.equal(powers, sorted(powers, reverse=True), "cards stand strongest first")
+    c.check(all(25 <= p <= 118 for p in powers), "powers lie within 25 and 118", str(powers))
+
+    # A 429 in the shop: its text in the red box, the banner counts down, nothing is searched again.
+    sites.standin.configure({"search_status": 429})
+    before = sites.searches()
+    click(s, "find-best-buys")
+    c.equal(s.wait_for(lambda: text_of(s, "shop-error"), timeout=20, what="the error box"), RATE_LIMIT_TEXT,
+            "the shop shows the rate-limit text")
+    banner = s.wait_for(lambda: text_of(s, "cooldown-text"), what="the countdown")
+    c.check("respecting GGG API" in banner, "the banner counts down with nothing pending", banner)
+    sites.standin.configure({"search_status": None})
+    s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
+    time.sleep(1.5)
+    c.equal(sites.searches(), before + 1, "the shop does not search again by itself")
+
+
+def screens(s, sites, game, out):
+    for size in ("default", "small"):
+        if size == "small":
+            s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
+        for scale in ("100", "145"):
+            s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
+            time.sleep(1)
+            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
+            sites.standin.configure({"search_status": 429})
+            game.send("item " + json.dumps(RARE))
+            game.press("ctrl+d", 120)
+            s.wait_for(lambda: text_of(s, "cooldown-text"), timeout=20, what="the countdown")
+            sites.standin.configure({"search_status": None})
+            shoot(s, out, f"trade-countdown-{size}-{scale}", ["rare-comparison", "filter-rows"])
+            s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the listings")
+            shoot(s, out, f"trade-listings-{size}-{scale}", ["trade-result"])
+            click_text(s, "Shop")
+            click(s, "find-best-buys")
+            s.wait_for(lambda: count(s, "listing-card"), timeout=30, what="the listing cards")
+            shoot(s, out, f"shop-{size}-{scale}", ["shop-controls", "best-buys", "listing-card"])
+            click_text(s, "Appraise")
+
+
+def main():
+    exe, standin_exe = sys.argv[1], sys.argv[2]
+    out = sys.argv[sys.argv.index("--screens") + 1] if "--screens" in sys.argv else None
+    if out:
+        os.makedirs(out, exist_ok=True)
+    c = Checks()
+    sites = Sites()
+    try:
+        with Session(exe, wm=True, compositor=bool(out)) as s:
+            s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
+            game = Standin(standin_exe, s.env)
+            try:
+                rare_comparison(c, s, sites, game)
+                shop(c, s, sites)
+                if out:
+                    screens(s, sites, game, out)
+            finally:
+                game.stop()
+    finally:
+        sites.stop()
+    c.exit()
+
+
+if __name__ == "__main__":
+    main()
