@@ -185,6 +185,10 @@ const failed = await runCases('appraisal view', [
         await page.evaluate(() => window.__TARVIK_STANDIN__.emit('appraise-item', 'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt'));
         await page.keyboard.press('[');
         assert.match(await text(page, 'card-title'), /Brimstone Band/);
+        assert.equal(await page.getByTestId('history-select').inputValue(), '1');
+        await page.getByTestId('history-select').selectOption('0');
+        assert.match(await text(page, 'card-title'), /Headhunter/);
+        await page.getByTestId('prev').click();
         assert.equal(await page.getByTestId('next').isDisabled(), false);
         await page.keyboard.press('Alt+ArrowRight');
         assert.match(await text(page, 'card-title'), /Headhunter/);
