@@ -7,6 +7,7 @@ import { findLinkedBuild, parseSyncLink } from '../copilot/deepLink';
 import { EVENTS, type EventName } from '../commands';
 import type { TakenFeeds } from '../feeds';
 import { headerLine } from '../frame';
+import { markAppraiseStart } from '../perf';
 import type { Appraisal, ParsedItem, Trade2Query, TradeStatFilter } from '../item/types';
 import { AppraisalState } from './appraisal.svelte';
 import { BuildState } from './build.svelte';
@@ -139,6 +140,7 @@ export class PageState {
     const p = e.payload;
     switch (e.event as EventName) {
       case 'appraise-item':
+        markAppraiseStart();
         if (typeof p === 'string') this.appraisal.appraiseText(p);
         break;
       case 'appraise-hint':

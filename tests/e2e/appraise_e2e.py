@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The appraisal card end to end: the real program against the sample data site, with the game stand-in
+holding the empty state's example ring. Ctrl+D over it shows the card with the item's name and a grade,
+keeps one history entry in local storage, and the tabs of the rare card work in the real web view. With
+--screens OUT it also saves the real window at 100 % and 145 % text size, in the default window and in the
+smallest one (540 x 440): the empty state and the card.
+
+    appraise_e2e.py PROGRAM STANDIN [--screens OUT]
+"""
+import json
+import os
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from capture_common import TITLE, Standin  # noqa: E402
+from harness import Checks, Session  # noqa: E402
+import data_site  # noqa: E402
+
+RING = "\n".join([
+    "Item Class: Rings", "Rarity: Rare", "Brimstone Band", "Sapphire Ring", "--------", "Item Level: 81", "--------",
+    "{ Implicit Modifier }", "+24(20-30)% to Cold Resistance (implicit)", "--------",
+    '{ Prefix Modifier "Glaciated" (Tier: 1) }', "Adds 14(10-16) to 29(24-34) Cold Damage to Attacks",
+    '{ Prefix Modifier "Vigorous" (Tier: 2) }', "+96(90-109) to Maximum Life",
+    '{ Suffix Modifier "of Excavation" (Tier: 2) }', "26(21-28)% increased Rarity of Items found",
+    '{ Suffix Modifier "of the Rainbow" (Tier: 1) }', "+14(12-16)% to all Elemental Resistances",
+    '{ Suffix Modifier "of Bameth" (Tier: 2) }', "+23(20-27)% to Chaos Resistance",
+])
+
+CARD = """(() => {
+  const t = document.querySelector('[data-testid="card-title"]');
+  const g = document.querySelector('[data-testid="grade-letter"]');
+  return t && g ? {title: t.innerText.trim(), grade: g.innerText.trim()} : null;
+})()"""
+
+
+def text_of(s, testid):
+    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
+    return t.strip() if isinstance(t, str) else t
+
+
+def click(s, selector):
+    return s.eval(f"(() => {{ const b = document.querySelector({json.dumps(selector)}); if (b) b.click(); return !!b; }})()")
+
+
+def documents_loaded(s):
+    return "1 Div" in (text_of(s, "footer-line") or "")
+
+
+def shoot(s, out, name):
+    import x11_screenshot
+    wid = s.find_window(TITLE)
+    os.environ["DISPLAY"] = s.display
+    time.sleep(1.0)
+    x11_screenshot.capture(os.path.join(out, name + ".png"), int(wid, 0) if isinstance(wid, str) else wid)
+
+
+def appraise(s, game):
+    """Ctrl+D over the stand-in's item; the card it gives."""
+    s.eval("(document.querySelector('[data-testid=\"card-title\"]')?.remove(), 1)")
+    game.press("ctrl+d", 400)
+    return s.wait_for(lambda: s.eval(CARD), what="the card")
+
+
+def screens(s, game, out):
+    os.makedirs(out, exist_ok=True)
+    for size in ("default", "small"):
+        if size == "small":
+            s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
+        for scale in ("100", "145"):
+            s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
+            time.sleep(1)
+            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents after the reload")
+            shoot(s, out, f"appraise-empty-{size}-{scale}")
+            appraise(s, game)
+            shoot(s, out, f"appraise-card-{size}-{scale}")
+            click(s, '[data-tab="builds"]')
+            s.eval("(document.querySelector('[data-testid=\"rare-tabs\"]').scrollIntoView(), 1)")
+            shoot(s, out, f"appraise-builds-{size}-{scale}")
+
+
+def main():
+    exe, standin_exe = sys.argv[1], sys.argv[2]
+    out = sys.argv[sys.argv.index("--screens") + 1] if "--screens" in sys.argv else None
+    c = Checks()
+    site = data_site.make_server(port=47801)
+    threading.Thread(target=site.serve_forever, daemon=True).start()
+    try:
+        with Session(exe, wm=True) as s:
+            s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
+            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
+            c.check(text_of(s, "empty-state") is not None, "the page starts on the empty state")
+            game = Standin(standin_exe, s.env)
+            try:
+                game.send("item " + json.dumps(RING))
+                card = appraise(s, game)
+                c.equal(card["title"], "Brimstone Band · Sapphire Ring", "the card names the item")
+                c.check(card["grade"] in ("S+", "S", "A", "B", "C", "D"), "the card shows a grade", card["grade"])
+                c.check(game.has_focus(), "the game keeps the focus")
+                history = json.loads(s.eval("localStorage.getItem('tarvik_appraisal_history_v1')") or "[]")
+                c.equal([e.get("rawText") for e in history], [RING], "one history entry with the item's text")
+                c.check(click(s, '[data-tab="mods"]'), "the rare card has its tabs")
+                rows = s.wait_for(lambda: s.eval("document.querySelectorAll('[data-testid=\"mod-row\"]').length"),
+                                  what="the mods tab")
+                c.equal(rows, 6, "the mods tab lists the six modifiers")
+                if out:
+                    screens(s, game, out)
+            finally:
+                game.stop()
+    finally:
+        site.shutdown()
+    c.exit()
+
+
+if __name__ == "__main__":
+    main()
