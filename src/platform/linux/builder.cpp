@@ -62,6 +62,7 @@ Builder& Builder::invoke_handler(decltype(Hooks::invoke_handler) handler) {
 namespace {
 struct Startup {
   linux_impl::LinuxApp* app;
+  bool clipboard = false, shortcuts = false;
   std::optional<Error> failure;
 };
 }  // namespace
@@ -106,15 +107,15 @@ Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
 
   if (!gtk_init_check(&argc, &argv)) return make_error("cannot open the display");
 
-  bool clipboard = false, shortcuts = false;
+  Startup startup{app};
   for (Service s : impl_->services) {
-    clipboard |= s == Service::clipboard;
-    shortcuts |= s == Service::global_shortcut;
+    startup.clipboard |= s == Service::clipboard;
+    startup.shortcuts |= s == Service::global_shortcut;
   }
-  if (auto r = app->start_services(clipboard, shortcuts); !r) return make_error(r.error());
 
-  // Once the loop runs: the windows, the test hook, then the setup hook.
-  Startup startup{app, std::nullopt};
+  // Once the loop runs: the windows first, so that their web views start loading the page at once; then
+  // the clipboard and shortcut services (before any page call or the setup hook can use them), the test
+  // hook and the setup hook.
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer d) -> gboolean {
@@ -125,6 +126,7 @@ Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
           return G_SOURCE_REMOVE;
         };
         if (auto r = st->app->create_windows(); !r) return fail(r.error());
+        if (auto r = st->app->start_services(st->clipboard, st->shortcuts); !r) return fail(r.error());
         if (auto r = st->app->start_test_hook(); !r) return fail(r.error());
         if (st->app->hooks().setup)
           if (auto r = st->app->hooks().setup(*st->app); !r) return fail(r.error());

@@ -67,7 +67,7 @@ class LinuxApp final : public App {
  public:
   LinuxApp(const AppContext& ctx, Hooks hooks, std::vector<std::string> argv);
 
-  // Shell start-up, in order: services, then windows, then the setup hook.
+  // Shell start-up, in order: windows, then services, then the setup hook.
   Result<void> start_services(bool clipboard, bool shortcuts);
   Result<void> create_windows();
   void set_instance(std::unique_ptr<SingleInstance> s) { instance_ = std::move(s); }

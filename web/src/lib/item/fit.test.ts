@@ -158,6 +158,22 @@ describe('ranking', () => {
     expect(fitBuilds(ring, builds).rankings.map((f) => f.preset.key)).toEqual(['a/one', 'a/two']);
   });
 
+  it('fits each build as it would be fitted alone, though the builds share the per-item work', () => {
+    const item = parse(itemText('rare-ring-advanced'));
+    const labels: [string, number][] = [
+      ['+# to maximum Life', 30],
+      ['+#% to Chaos Resistance', 20],
+      ['+#% to Fire Resistance', 20],
+      ['Resistances', 10],
+    ];
+    // The same labels in other orders and weights take other lines first.
+    const builds = [0, 1, 2, 3].map((shift) =>
+      build(`a/b${shift}`, [slot('ring', [...labels.slice(shift), ...labels.slice(0, shift)].map(([l, w], i) => [l, w + i] as [string, number]))]),
+    );
+    const together = new Map(fitBuilds(item, builds).rankings.map((f) => [f.preset.key, f]));
+    for (const b of builds) expect(together.get(b.key)).toEqual(scoreBuildFit(b, item));
+  });
+
   it('has no best fit without builds', () => {
     expect(fitBuilds(ring, [])).toEqual({ rankings: [], best: null, strongCount: 0, usableCount: 0 });
   });

@@ -1,7 +1,7 @@
 // How well an item fills a slot of each build, and which builds list a unique.
 import type { BuildPreset, BuildSlot } from '../documents';
-import type { BuildFit, BuildFitResult, ItemMod, MatchedAffix, ParsedItem, UniqueBuildUse } from './types';
-import { affixMatchesLine } from './matching';
+import type { BuildFit, BuildFitResult, ItemMod, MatchedAffix, ModStrength, ParsedItem, UniqueBuildUse } from './types';
+import { factsMatch, labelFacts, matchFacts, type MatchFacts } from './matching';
 import { rateModStrength } from './rolls';
 import { weaponFamilyOf } from './parser';
 import { num, roundHalfUp } from './numbers';
@@ -11,8 +11,27 @@ export const USABLE_FIT_SCORE = 46;
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');
 const slotsOf = (preset: BuildPreset): BuildSlot[] => (Array.isArray(preset.slots) ? preset.slots : []);
-const slotHas = (slot: BuildSlot, word: string) =>
-  str(slot.key).toLowerCase().includes(word) || str(slot.slot).toLowerCase().includes(word);
+// What the slot search reads of a build's slot, read once per slot of the documents (every item asks
+// every build).
+interface SlotWords {
+  key: string;
+  slot: string;
+  weaponFamily?: string;
+}
+const slotWordsCache = new WeakMap<BuildSlot, SlotWords>();
+function slotWords(slot: BuildSlot): SlotWords {
+  let w = slotWordsCache.get(slot);
+  if (!w) slotWordsCache.set(slot, (w = { key: str(slot.key).toLowerCase(), slot: str(slot.slot).toLowerCase() }));
+  return w;
+}
+const slotHas = (slot: BuildSlot, word: string) => {
+  const w = slotWords(slot);
+  return w.key.includes(word) || w.slot.includes(word);
+};
+function slotWeaponFamily(slot: BuildSlot): string {
+  const w = slotWords(slot);
+  return (w.weaponFamily ??= weaponFamilyOf(`${str(slot.base)} ${str(slot.item_class)} ${str(slot.slot)}`));
+}
 
 /** The build's slot the item would fill, or null. */
 export function findBuildSlot(preset: BuildPreset, item: ParsedItem): BuildSlot | null {
@@ -21,7 +40,7 @@ export function findBuildSlot(preset: BuildPreset, item: ParsedItem): BuildSlot 
   if (item.inferredSlot === 'weapon') {
     const slot = slots.find((s) => slotHas(s, 'weapon'));
     if (!slot) return null;
-    const family = weaponFamilyOf(`${str(slot.base)} ${str(slot.item_class)} ${str(slot.slot)}`);
+    const family = slotWeaponFamily(slot);
     return family !== '' && family !== item.weaponFamily ? null : slot;
   }
   return slots.find((s) => slotHas(s, item.inferredSlot)) ?? null;
@@ -80,22 +99,48 @@ function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean): numb
   return 1;
 }
 
-type LineMatcher = (label: string, line: string) => boolean;
+/** What fitting one item to every build needs of its lines, each worked out once: the facts the label
+ *  test reads (from the lower-cased text), the line's ItemMod, its strength (for jewel slots and others)
+ *  and its answer to every label. */
+class ItemLines {
+  readonly raw: readonly string[];
+  private readonly facts: MatchFacts[];
+  private readonly mods: (ItemMod | undefined)[];
+  private readonly strengths: [(ModStrength | undefined)[], (ModStrength | undefined)[]];
+  // Label -> the indices of the lines it matches, in line order.
+  private readonly answers = new Map<string, number[]>();
 
-/** affixMatchesLine with its answers kept: the builds share most of their labels. */
-function memoMatcher(): LineMatcher {
-  const answers = new Map<string, Map<string, boolean>>();
-  return (label, line) => {
-    let byLine = answers.get(label);
-    if (!byLine) answers.set(label, (byLine = new Map()));
-    let answer = byLine.get(line);
-    if (answer === undefined) byLine.set(line, (answer = affixMatchesLine(label, line)));
-    return answer;
-  };
+  constructor(item: ParsedItem) {
+    this.raw = item.modLines;
+    this.facts = this.raw.map((l) => matchFacts(l.toLowerCase()));
+    const byLine = new Map<string, ItemMod>();
+    for (const m of item.parsedMods) if (!byLine.has(m.rawLine)) byLine.set(m.rawLine, m);
+    this.mods = this.raw.map((l) => byLine.get(l));
+    this.strengths = [[], []];
+  }
+
+  matching(label: string): readonly number[] {
+    let found = this.answers.get(label);
+    if (!found) {
+      const l = labelFacts(label.toLowerCase());
+      found = [];
+      for (let i = 0; i < this.facts.length; i++) if (factsMatch(l, this.facts[i])) found.push(i);
+      this.answers.set(label, found);
+    }
+    return found;
+  }
+
+  mod(index: number): ItemMod | undefined {
+    return this.mods[index];
+  }
+
+  strength(index: number, jewel: boolean): ModStrength {
+    const cache = this.strengths[jewel ? 1 : 0];
+    return (cache[index] ??= rateModStrength(this.raw[index], jewel));
+  }
 }
 
-/** One build's fit for the item, or null when the build has no slot for it. */
-export function scoreBuildFit(preset: BuildPreset, item: ParsedItem, matches: LineMatcher = affixMatchesLine): BuildFit | null {
+function scoreFit(preset: BuildPreset, item: ParsedItem, lines: ItemLines): BuildFit | null {
   const slot = findBuildSlot(preset, item);
   if (!slot) return null;
   const jewel = slot.key === 'jewel';
@@ -103,16 +148,18 @@ export function scoreBuildFit(preset: BuildPreset, item: ParsedItem, matches: Li
   const counted = affixes.slice(0, jewel ? 4 : 6);
   const denominator = counted.reduce((s, a) => s + num(a?.weight), 0) || 1;
 
-  const taken = new Set<string>();
+  const taken = new Uint8Array(lines.raw.length);
   const matched: MatchedAffix[] = [];
   let weighted = 0;
   for (const affix of affixes) {
     const label = str(affix?.label);
-    const line = item.modLines.find((l) => !taken.has(l) && matches(label, l));
-    if (line === undefined) continue;
-    taken.add(line);
-    const strength = rateModStrength(line, jewel);
-    const mod = modOfLine(item, line);
+    const index = lines.matching(label).find((i) => taken[i] === 0);
+    if (index === undefined) continue;
+    // A line that occurs twice is taken with its first occurrence, as a set of taken lines would.
+    const line = lines.raw[index];
+    for (let i = index; i < lines.raw.length; i++) if (lines.raw[i] === line) taken[i] = 1;
+    const strength = lines.strength(index, jewel);
+    const mod = lines.mod(index);
     matched.push({
       affix,
       matchedLine: line,
@@ -133,14 +180,19 @@ export function scoreBuildFit(preset: BuildPreset, item: ParsedItem, matches: Li
   };
 }
 
+/** One build's fit for the item, or null when the build has no slot for it. */
+export function scoreBuildFit(preset: BuildPreset, item: ParsedItem): BuildFit | null {
+  return scoreFit(preset, item, new ItemLines(item));
+}
+
 const topScore = (p: BuildPreset) => num(p.top_score);
 
 /** Every build's fit, best first, with the best fit and the strong and usable counts. */
 export function fitBuilds(item: ParsedItem, builds: readonly BuildPreset[]): BuildFitResult {
   const fits: { fit: BuildFit; order: number }[] = [];
-  const matches = memoMatcher();
+  const lines = new ItemLines(item);
   builds.forEach((preset, order) => {
-    const fit = scoreBuildFit(preset, item, matches);
+    const fit = scoreFit(preset, item, lines);
     if (fit) fits.push({ fit, order });
   });
   fits.sort((a, b) => b.fit.score - a.fit.score || topScore(b.fit.preset) - topScore(a.fit.preset) || a.order - b.order);

@@ -16,10 +16,18 @@ export function formatEstimate(priceEx: number, divineEx = DEFAULT_DIVINE_EX): s
   return `~${oneDecimal(priceEx)} Ex`;
 }
 
+// One formatter per locale: making one is far dearer than formatting with it.
+const formatters = new Map<string | undefined, Intl.NumberFormat>();
+function wholeNumbers(locale: string | undefined): Intl.NumberFormat {
+  let f = formatters.get(locale);
+  if (!f) formatters.set(locale, (f = new Intl.NumberFormat(locale, { maximumFractionDigits: 0 })));
+  return f;
+}
+
 /** As formatEstimate, with the exalted amount grouped in the user's locale beside a divine price. */
 export function formatPrice(priceEx: number, divineEx = DEFAULT_DIVINE_EX, locale?: string): string {
   if (atLeastDivines(priceEx, divineEx)) {
-    const ex = roundHalfUp(priceEx).toLocaleString(locale, { maximumFractionDigits: 0 });
+    const ex = wholeNumbers(locale).format(roundHalfUp(priceEx));
     return `~${oneDecimal(priceEx / divineEx)} Div (${ex} Ex)`;
   }
   return formatEstimate(priceEx, divineEx);

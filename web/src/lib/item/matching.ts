@@ -2,7 +2,6 @@
 // separate rule sets: one for an item's own lines, one for Trade2 listing lines.
 import { normalizeStatText } from './rolls';
 
-const both = (l: string, m: string, word: string) => l.includes(word) && m.includes(word);
 const any = (text: string, words: readonly string[]) => words.some((w) => text.includes(w));
 
 const DAMAGE_TYPES = ['physical', 'cold', 'fire', 'lightning', 'chaos'] as const;
@@ -22,7 +21,6 @@ const SHARED_DEFENCE = ['energy shield', 'armour', 'evasion', 'mana', 'strength'
 
 const isDefenceText = (t: string) => any(t, DEFENCES) && !any(t, NOT_DEFENCE);
 const isPercentText = (t: string) => t.includes('%') || t.includes('increased');
-const defenceKinds = (t: string) => DEFENCES.filter((d) => t.includes(d));
 
 // Word lists of recent texts: labels and lines recur across builds and appraisals. Cleared when full.
 const wordCache = new Map<string, string[]>();
@@ -42,57 +40,157 @@ function overlapWords(text: string): string[] {
   return words;
 }
 
+/** Bit i set when `text` contains words[i]. */
+function wordBits(text: string, words: readonly string[]): number {
+  let bits = 0;
+  for (let i = 0; i < words.length; i++) if (text.includes(words[i])) bits |= 1 << i;
+  return bits;
+}
+
+const DEFENCE_BITS = DEFENCES.map((_, i) => 1 << i);
+const countBits = (bits: number) => DEFENCE_BITS.filter((b) => bits & b).length;
+
+/** What the label test asks of one lower-cased text, a label or a line, each read once. */
+export interface MatchFacts {
+  damage: number; // DAMAGE_TYPES
+  early: number; // SHARED_EARLY
+  late: number; // SHARED_LATE
+  sharedDefence: number; // SHARED_DEFENCE
+  skillWords: number; // SKILL_LEVEL_WORDS
+  defences: number; // DEFENCES
+  resistance: boolean;
+  allEle: boolean; // a line's all-elemental resistance
+  singleEle: boolean; // a line's fire, cold or lightning resistance
+  anyEleLabel: boolean; // a label for any elemental resistance
+  armourEle: boolean;
+  skillSpeed: boolean;
+  anySpeed: boolean;
+  critical: boolean;
+  fireRes: boolean;
+  coldRes: boolean;
+  lightningRes: boolean;
+  chaosRes: boolean;
+  fireResistance: boolean;
+  coldResistance: boolean;
+  lightningResistance: boolean;
+  chaosResistance: boolean;
+  allEleRes: boolean;
+  eleRes: boolean;
+  chaos: boolean;
+  levelOf: boolean;
+  attackDamage: boolean;
+  attackDamageLine: boolean;
+  defenceText: boolean;
+  percent: boolean;
+  attribute: boolean;
+  attributeLine: boolean;
+  overlap: readonly string[];
+}
+
+/** The facts of a lower-cased text. */
+export function matchFacts(t: string): MatchFacts {
+  const resistance = t.includes('resistance');
+  return {
+    damage: wordBits(t, DAMAGE_TYPES),
+    early: wordBits(t, SHARED_EARLY),
+    late: wordBits(t, SHARED_LATE),
+    sharedDefence: wordBits(t, SHARED_DEFENCE),
+    skillWords: wordBits(t, SKILL_LEVEL_WORDS),
+    defences: wordBits(t, DEFENCES),
+    resistance,
+    allEle: resistance && t.includes('all elemental'),
+    singleEle: resistance && any(t, ['fire resistance', 'cold resistance', 'lightning resistance']),
+    anyEleLabel: resistance && t.includes('fire') && t.includes('cold') && t.includes('lightning'),
+    armourEle: t.includes('armour') && t.includes('elemental damage'),
+    skillSpeed: t.includes('skill speed'),
+    anySpeed: any(t, ['skill speed', 'attack speed', 'cast speed']),
+    critical: t.includes('critical'),
+    fireRes: t.includes('fire res'),
+    coldRes: t.includes('cold res'),
+    lightningRes: t.includes('lightning res'),
+    chaosRes: t.includes('chaos res'),
+    fireResistance: t.includes('fire resistance'),
+    coldResistance: t.includes('cold resistance'),
+    lightningResistance: t.includes('lightning resistance'),
+    chaosResistance: t.includes('chaos resistance'),
+    allEleRes: t.includes('all elemental res'),
+    eleRes: t.includes('elemental res'),
+    chaos: t.includes('chaos'),
+    levelOf: t.includes('level of'),
+    attackDamage: t.includes('attack damage'),
+    attackDamageLine: any(t, ['attack damage', 'damage with attacks']),
+    defenceText: isDefenceText(t),
+    percent: isPercentText(t),
+    attribute: t.includes('attribute'),
+    attributeLine: any(t, ['attributes', 'strength', 'dexterity', 'intelligence']),
+    overlap: overlapWords(t),
+  };
+}
+
+// Facts of recent labels: the builds share a few dozen. Cleared when full.
+const labelFactsCache = new Map<string, MatchFacts>();
+
+/** The facts of a lower-cased label, kept for the next item. */
+export function labelFacts(l: string): MatchFacts {
+  let f = labelFactsCache.get(l);
+  if (f === undefined) {
+    f = matchFacts(l);
+    if (l.length <= 1000) {
+      if (labelFactsCache.size >= WORD_CACHE_LIMIT) labelFactsCache.clear();
+      labelFactsCache.set(l, f);
+    }
+  }
+  return f;
+}
+
+const ELEMENT_BITS = wordBits('fire cold lightning', DAMAGE_TYPES);
+
 /** A build label (slot affix or trade stat) against one of an item's modifier lines, raw or clean. */
 export function affixMatchesLine(label: string, line: string): boolean {
-  const l = label.toLowerCase();
-  const m = line.toLowerCase();
-  const mAllEle = m.includes('resistance') && m.includes('all elemental');
-  const mSingleEle = m.includes('resistance') && any(m, ['fire resistance', 'cold resistance', 'lightning resistance']);
+  return factsMatch(labelFacts(label.toLowerCase()), matchFacts(line.toLowerCase()));
+}
 
+/** The label test on the facts of a label (l) and a line (m). */
+export function factsMatch(l: MatchFacts, m: MatchFacts): boolean {
   // 1. A label for any elemental resistance.
-  if (l.includes('resistance') && l.includes('fire') && l.includes('cold') && l.includes('lightning')) {
-    return mSingleEle || mAllEle;
-  }
+  if (l.anyEleLabel) return m.singleEle || m.allEle;
   // 2. Armour applying to elemental damage is its own modifier.
-  const armourEle = (t: string) => t.includes('armour') && t.includes('elemental damage');
-  if (armourEle(l) || armourEle(m)) return armourEle(l) && armourEle(m);
+  if (l.armourEle || m.armourEle) return l.armourEle && m.armourEle;
   // 3. A damage type the label names must be on the line (elements excused by an all-elemental line).
-  for (const type of DAMAGE_TYPES) {
-    if (l.includes(type) && !m.includes(type) && !(ELEMENTS.has(type) && mAllEle)) return false;
-  }
+  const missing = l.damage & ~m.damage;
+  if (missing !== 0 && (!m.allEle || (missing & ~ELEMENT_BITS) !== 0)) return false;
   // 4.
-  if (SHARED_EARLY.some((w) => both(l, m, w))) return true;
-  if (l.includes('skill speed') && any(m, ['skill speed', 'attack speed', 'cast speed'])) return true;
-  if (both(l, m, 'critical')) return true;
-  if (l.includes('fire res') && (m.includes('fire resistance') || mAllEle)) return true;
-  if (l.includes('cold res') && (m.includes('cold resistance') || mAllEle)) return true;
-  if (l.includes('lightning res') && (m.includes('lightning resistance') || mAllEle)) return true;
-  if (l.includes('chaos res') && m.includes('chaos resistance')) return true;
+  if ((l.early & m.early) !== 0) return true;
+  if (l.skillSpeed && m.anySpeed) return true;
+  if (l.critical && m.critical) return true;
+  if (l.fireRes && (m.fireResistance || m.allEle)) return true;
+  if (l.coldRes && (m.coldResistance || m.allEle)) return true;
+  if (l.lightningRes && (m.lightningResistance || m.allEle)) return true;
+  if (l.chaosRes && m.chaosResistance) return true;
   // 5, 6.
-  if (l.includes('all elemental res')) return mAllEle;
-  if (l.includes('elemental res') && m.includes('resistance') && !m.includes('chaos')) return true;
+  if (l.allEleRes) return m.allEle;
+  if (l.eleRes && m.resistance && !m.chaos) return true;
   // 7. Skill levels of the same kind.
-  if (both(l, m, 'level of') && SKILL_LEVEL_WORDS.some((w) => both(l, m, w))) return true;
+  if (l.levelOf && m.levelOf && (l.skillWords & m.skillWords) !== 0) return true;
   // 8.
-  if (SHARED_LATE.some((w) => both(l, m, w))) return true;
-  if (l.includes('attack damage') && any(m, ['attack damage', 'damage with attacks'])) return true;
+  if ((l.late & m.late) !== 0) return true;
+  if (l.attackDamage && m.attackDamageLine) return true;
   // 9. Defences: percentage against percentage, flat against flat, the same defence types.
-  if (isDefenceText(l) && isDefenceText(m)) {
-    if (isPercentText(l) !== isPercentText(m)) return false;
-    const lk = defenceKinds(l);
-    const mk = defenceKinds(m);
-    if (lk.length > 1 || mk.length > 1) return lk.length === mk.length && lk.every((k) => mk.includes(k));
-    return lk.some((k) => mk.includes(k));
+  if (l.defenceText && m.defenceText) {
+    if (l.percent !== m.percent) return false;
+    const lk = countBits(l.defences);
+    const mk = countBits(m.defences);
+    if (lk > 1 || mk > 1) return l.defences === m.defences;
+    return (l.defences & m.defences) !== 0;
   }
   // 10.
-  if (SHARED_DEFENCE.some((w) => both(l, m, w))) return true;
-  if (l.includes('attribute') && any(m, ['attributes', 'strength', 'dexterity', 'intelligence'])) return true;
+  if ((l.sharedDefence & m.sharedDefence) !== 0) return true;
+  if (l.attribute && m.attributeLine) return true;
   // 11. Word overlap.
-  const labelWords = overlapWords(l);
-  if (labelWords.length === 0) return false;
-  const lineWords = new Set(overlapWords(m));
-  const found = labelWords.filter((w) => lineWords.has(w)).length;
-  return found >= Math.min(2, labelWords.length);
+  if (l.overlap.length === 0) return false;
+  const lineWords = new Set(m.overlap);
+  const found = l.overlap.filter((w) => lineWords.has(w)).length;
+  return found >= Math.min(2, l.overlap.length);
 }
 
 interface ListingRule {
