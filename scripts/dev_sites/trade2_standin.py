@@ -133,6 +133,7 @@ class Standin:
         self.catalogue_lock = threading.Lock()
         self.searches = {}  # search id -> (league, query, ids)
         self.last_query = None  # the body of the last search answered with results
+        self.search_log = []  # (league, parsed body or None, status) of the latest searches
         self.stats = {"searches": 0, "fetches": 0, "refused": 0, "search_statuses": {}}
 
     def reset(self):
@@ -163,6 +164,19 @@ class Standin:
             if status is not None:
                 statuses = self.stats["search_statuses"]
                 statuses[str(status)] = statuses.get(str(status), 0) + 1
+
+    def log_search(self, league, body, status):
+        try:
+            query = json.loads(body)
+        except ValueError:
+            query = None
+        with self.lock:
+            self.search_log = self.search_log[-499:] + [(league, query, status)]
+
+    def searches_of(self, query):
+        """How many of the logged searches carried this body."""
+        with self.lock:
+            return sum(1 for _, q, _ in self.search_log if q == query)
 
     def remember(self, search_id, entry):
         with self.lock:
@@ -264,6 +278,7 @@ def make_handler(standin, quiet):
                              "result": ids, "total": total}
                     self.reply(200, json.dumps(reply), headers=headers)
             standin.count("searches", status)
+            standin.log_search(league, body, status)
             if status == 429:
                 standin.count("refused")
 

@@ -3,7 +3,7 @@
 data site. Prints (1) the time from an "appraise-item" event to the card painted, median and 95th
 percentile over 200 varied items, read from the page's timing marks (with the time to the card's document
 being updated beside it), and (2) the whole program's resident memory (the program and its web-view
-processes) after start, after 200 and after 1,000 appraisals.
+processes) after start, after 200 and after 1,000 appraisals (and after 600, to show the trend).
 
     appraise_bench.py PROGRAM [ITEMS]
 """
@@ -96,7 +96,7 @@ def main():
                 if t and i < count:
                     updated.append(t["updated"])
                     painted.append(t["painted"])
-                if i + 1 in (200, 1000):
+                if i + 1 in (200, 600, 1000):
                     settle(s)
                     memory.append((f"after {i + 1} appraisals", rss_mb(pid)))
     finally:

@@ -22,12 +22,6 @@ import x11_screenshot  # noqa: E402
 TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
 
-DREAD = "\n".join([
-    "Item Class: Waystones", "Rarity: Rare", "Dread Path", "Waystone (Tier 15)", "--------",
-    "Waystone Tier: 15", "Waystone Drop Chance: +145%", "Item Rarity: +55%", "Monster Pack Size: +22%",
-    "Revives Available: 2", "--------", "Monsters Cannot Be Leeched From",
-    "Players are Cursed with Elemental Weakness", "Monsters gain 28% of Damage as Extra Chaos Damage",
-])
 
 
 def fixture(name):
@@ -37,7 +31,7 @@ def fixture(name):
 
 # (name, active build, item text, the panel scrolled to)
 CASES = [
-    ("waystone", "warrior/earthquake-titan", DREAD, "waystone-panel"),
+    ("waystone", "warrior/earthquake-titan", None, "waystone-panel"),  # the empty state's example
     ("chance-base", "ranger/deadeye", fixture("normal-belt-chance"), "base-advice-panel"),
     ("craft-base", "ranger/deadeye", fixture("magic-ring-craft"), "base-advice-panel"),
     ("magic-potential", "ranger/deadeye", fixture("magic-ring-craft").replace("Item Level: 82", "Item Level: 79"),
@@ -84,7 +78,10 @@ def main():
                                % (json.dumps(scale), json.dumps(build), json.dumps(saved)))
                         time.sleep(1)
                         s.wait_for(lambda: s.eval("/1 Div/.test(document.body.innerText)"), timeout=30, what="the feeds")
-                        s.invoke("plugin:event|emit", {"event": "appraise-item", "payload": text})
+                        if text is None:
+                            s.eval("([...document.querySelectorAll('button')].find(b => /Try T15 Map/.test(b.textContent)).click(), 1)")
+                        else:
+                            s.invoke("plugin:event|emit", {"event": "appraise-item", "payload": text})
                         s.wait_for(lambda: s.eval("!!document.querySelector('[data-testid=result-card]')"), what="the card")
                         s.eval("(document.querySelector('[data-testid=%s]').scrollIntoView({block: 'start'}), 1)" % panel)
                         shoot(s, out, "panels-%s-%s-%s" % (name, size, scale))

@@ -37,6 +37,7 @@ def fixture(name):
 
 
 RARE = fixture("rare-amulet-plain")  # grade A for the sample builds, four enabled filter rows
+UNIQUE = fixture("unique-belt-headhunter")
 
 
 def text_of(s, testid):
@@ -76,10 +77,6 @@ class Sites:
     def standin(self):
         return self.trade.standin
 
-    def searches(self):
-        with self.standin.lock:
-            return self.standin.stats["searches"]
-
     def stop(self):
         for server in (self.data, self.trade):
             server.shutdown()
@@ -112,7 +109,8 @@ def rare_comparison(c, s, sites, game):
     query = sites.standin.last_query or {}
     c.equal(query.get("query", {}).get("filters", {}).get("type_filters", {}).get("filters", {}).get("rarity"),
             {"option": "rare"}, "the stand-in got the rare query")
-    c.equal(sites.searches(), 1, "one search, started by the appraisal itself")
+    # Other suites running beside this one may search the same port: count this query's searches only.
+    c.equal(sites.standin.searches_of(query), 1, "one search, started by the appraisal itself")
 
     # A 429: the reply is not shown, the banner counts down, and the same query runs again at its end.
     sites.standin.configure({"search_status": 429})
@@ -122,10 +120,9 @@ def rare_comparison(c, s, sites, game):
     c.equal(count(s, "cooldown-cancel"), 1, "Cancel is offered")
     c.equal(count(s, "trade-result"), 0, "the refused reply is not shown")
     sites.standin.configure({"search_status": None})
-    before = sites.searches()
     s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
     s.wait_for(lambda: text_of(s, "trade-total"), timeout=20, what="the listings of the re-run")
-    c.equal(sites.searches(), before + 1, "the query ran once more when the countdown ended")
+    c.equal(sites.standin.searches_of(query), 3, "the refused query ran once more when the countdown ended")
 
 
 def shop(c, s, sites):
@@ -153,8 +150,8 @@ def shop(c, s, sites):
     c.check(all(25 <= p <= 118 for p in powers), "powers lie within 25 and 118", str(powers))
 
     # A 429 in the shop: its text in the red box, the banner counts down, nothing is searched again.
+    sent = sites.standin.last_query
     sites.standin.configure({"search_status": 429})
-    before = sites.searches()
     click(s, "find-best-buys")
     c.equal(s.wait_for(lambda: text_of(s, "shop-error"), timeout=20, what="the error box"), RATE_LIMIT_TEXT,
             "the shop shows the rate-limit text")
@@ -163,7 +160,7 @@ def shop(c, s, sites):
     sites.standin.configure({"search_status": None})
     s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
     time.sleep(1.5)
-    c.equal(sites.searches(), before + 1, "the shop does not search again by itself")
+    c.equal(sites.standin.searches_of(sent), 2, "the shop does not search again by itself")
 
 
 def screens(s, sites, game, out):
@@ -186,7 +183,11 @@ def screens(s, sites, game, out):
             click(s, "find-best-buys")
             s.wait_for(lambda: count(s, "listing-card"), timeout=30, what="the listing cards")
             shoot(s, out, f"shop-{size}-{scale}", ["shop-controls", "best-buys", "listing-card"])
-            click_text(s, "Appraise")
+            s.eval("window.__TARVIK_IPC__.dispatch('appraise-item', %s), 1" % json.dumps(UNIQUE))
+            s.wait_for(lambda: count(s, "price-panel"), what="the price panel")
+            click(s, "query-trade")
+            s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the unique's listings")
+            shoot(s, out, f"unique-{size}-{scale}", ["price-panel", "unique-comparison", "trade-result"])
 
 
 def main():

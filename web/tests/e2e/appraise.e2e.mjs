@@ -14,23 +14,23 @@ const server = await serve();
 const browser = await launch();
 const pageErrors = [];
 
-/** Item images come from the sample site's folders, whatever host the page names. */
-async function serveImages(page) {
+/** Item images come from the sample site's folders, whatever host the page names; `missing` are not found. */
+async function serveImages(page, missing = () => false) {
   await page.route(/\/poe2\/images\//, (route) => {
     const path = new URL(route.request().url()).pathname;
     const file = normalize(join(siteRoot, path));
-    if (file.startsWith(siteRoot) && existsSync(file)) {
+    if (!missing(path) && file.startsWith(siteRoot) && existsSync(file)) {
       return route.fulfill({ status: 200, contentType: 'image/webp', body: readFileSync(file) });
     }
     return route.fulfill({ status: 404, body: '' });
   });
 }
 
-async function open(context, { width = 700, height = 880, scale = null, config = {} } = {}) {
+async function open(context, { width = 700, height = 880, scale = null, config = {}, missing } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await page.setViewportSize({ width, height });
-  await serveImages(page);
+  await serveImages(page, missing);
   await page.addInitScript(
     ([cfg, s]) => {
       window.__TARVIK_STANDIN_CONFIG__ = cfg;
@@ -185,6 +185,10 @@ const failed = await runCases('appraisal view', [
         await page.evaluate(() => window.__TARVIK_STANDIN__.emit('appraise-item', 'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt'));
         await page.keyboard.press('[');
         assert.match(await text(page, 'card-title'), /Brimstone Band/);
+        assert.equal(await page.getByTestId('history-select').inputValue(), '1');
+        await page.getByTestId('history-select').selectOption('0');
+        assert.match(await text(page, 'card-title'), /Headhunter/);
+        await page.getByTestId('prev').click();
         assert.equal(await page.getByTestId('next').isDisabled(), false);
         await page.keyboard.press('Alt+ArrowRight');
         assert.match(await text(page, 'card-title'), /Headhunter/);
@@ -198,6 +202,27 @@ const failed = await runCases('appraisal view', [
         assert.equal(await page.getByTestId('recent-chip').count(), 2);
         await page.getByTestId('recent-chip').nth(1).click();
         assert.match(await text(page, 'card-title'), /Brimstone Band/);
+      }),
+  ],
+  [
+    "the card's image: the next address after each failure, no frame when none loads",
+    () =>
+      withContext(async (context) => {
+        const headImage = (page) => page.locator('[data-testid="card-head"] img');
+        const first = await open(context);
+        await first.locator('[data-example="ring"]').click();
+        await until(async () => (await headImage(first).count()) === 1, 'the ring image');
+        assert.match(await headImage(first).getAttribute('src'), /\/items\/sapphire-ring\.webp$/);
+
+        const second = await open(context, { missing: (path) => path.endsWith('/sapphire-ring.webp') });
+        await second.locator('[data-example="ring"]').click();
+        await until(async () => /amethyst-ring\.webp$/.test((await headImage(second).getAttribute('src')) ?? ''), 'the slot image');
+        await until(() => headImage(second).evaluate((img) => img.complete && img.naturalWidth > 0), 'the slot image loaded');
+
+        const none = await open(context, { missing: () => true });
+        await none.locator('[data-example="ring"]').click();
+        await until(async () => (await headImage(none).count()) === 0, 'no image at all');
+        assert.match(await text(none, 'card-title'), /Brimstone Band/);
       }),
   ],
   [

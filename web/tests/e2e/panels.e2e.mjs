@@ -7,22 +7,11 @@ import { join } from 'node:path';
 import { ensureBuilt, launch, outDir, runCases, serve, until, webDir } from './harness.mjs';
 
 const fixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8');
-const DREAD = [
-  'Item Class: Waystones',
-  'Rarity: Rare',
-  'Dread Path',
-  'Waystone (Tier 15)',
-  '--------',
-  'Waystone Tier: 15',
-  'Waystone Drop Chance: +145%',
-  'Item Rarity: +55%',
-  'Monster Pack Size: +22%',
-  'Revives Available: 2',
-  '--------',
-  'Monsters Cannot Be Leeched From',
-  'Players are Cursed with Elemental Weakness',
-  'Monsters gain 28% of Damage as Extra Chaos Damage',
-].join('\n');
+// The empty state's waystone example (Dread Path, tier 15, leech, weakness and chaos lines).
+const tryWaystone = async (page) => {
+  await page.getByRole('button', { name: /Try T15 Map/ }).click();
+  await page.getByTestId('result-card').waitFor();
+};
 
 ensureBuilt();
 mkdirSync(outDir, { recursive: true });
@@ -126,7 +115,7 @@ const failed = await runCases('card panels', [
     () =>
       withContext(async (context) => {
         const page = await open(context, { build: 'warrior/earthquake-titan' });
-        await appraise(page, DREAD);
+        await tryWaystone(page);
         const card = await page.getByTestId('result-card').innerText();
         assert.match(card, /WAYSTONE · BRICK/);
         assert.deepEqual(await texts(page, 'waystone-chips'), ['Tier 15\n+145% Waystone\n+55% Rarity\n+22% Pack Size\n2 Revives']);
@@ -136,7 +125,7 @@ const failed = await runCases('card panels', [
         for (const id of ['weapon-line', 'resistance-chips', 'craft-potential', 'base-advice-panel']) assert.equal(await shown(page, id), 0, id);
         await page.waitForTimeout(200);
         assert.equal(await queries(page), 0);
-        await shots('waystone', { build: 'warrior/earthquake-titan' }, (p) => appraise(p, DREAD), 'waystone-panel');
+        await shots('waystone', { build: 'warrior/earthquake-titan' }, tryWaystone, 'waystone-panel');
       }),
   ],
   [
@@ -144,7 +133,8 @@ const failed = await runCases('card panels', [
     () =>
       withContext(async (context) => {
         const page = await open(context, { build: 'ranger/deadeye' });
-        await appraise(page, DREAD.split('\n').slice(0, 11).join('\n') + '\nMonsters have 25% increased Area of Effect');
+        const calm = fixture('waystone-t15').replace('Monsters deal 31% of Damage as Extra Fire\n', '').replace('Players are Cursed with Temporal Chains\n', '');
+        await appraise(page, calm);
         assert.match(await page.getByTestId('waystone-clean').innerText(), /Zero brick or danger mods detected for Lightning Arrow Deadeye — safe to run!/);
         assert.match(await page.getByTestId('result-card').innerText(), /WAYSTONE · SAFE/);
       }),

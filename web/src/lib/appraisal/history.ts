@@ -43,7 +43,7 @@ const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 
 /**
  * One stored entry as the page can use it, or null when it cannot be: not a record, no item text, or a
- * text too long to be an item. Members of the wrong kind take their empty values.
+ * text too long to be an item. Members of the wrong kind take their empty values (an id too).
  */
 export function soundEntry(v: unknown): HistoryEntry | null {
   if (!isRecord(v)) return null;
@@ -51,7 +51,7 @@ export function soundEntry(v: unknown): HistoryEntry | null {
   if (typeof raw !== 'string' || raw.trim() === '' || raw.length > MAX_ENTRY_TEXT) return null;
   const ts = v.timestamp;
   return {
-    id: text(v.id) || `0-${raw.length.toString(36)}`,
+    id: text(v.id),
     rawText: raw,
     displayName: text(v.displayName),
     rarity: text(v.rarity),
@@ -62,13 +62,17 @@ export function soundEntry(v: unknown): HistoryEntry | null {
   };
 }
 
-/** The sound entries of a stored list, at most 10, in their order. */
+/** The sound entries of a stored list, at most 10, in their order; a missing or repeated id is replaced. */
 export function soundHistory(list: readonly unknown[]): HistoryEntry[] {
   const out: HistoryEntry[] = [];
+  const ids = new Set<string>();
   for (const v of list) {
     if (out.length === HISTORY_LIMIT) break;
     const e = soundEntry(v);
-    if (e) out.push(e);
+    if (!e) continue;
+    for (let n = out.length; e.id === '' || ids.has(e.id); n++) e.id = `${e.timestamp}-r${n}`;
+    ids.add(e.id);
+    out.push(e);
   }
   return out;
 }

@@ -149,6 +149,7 @@ describe('a stored history that is not sound', () => {
     ['records mixed with other values', JSON.stringify([1, 'x', null, [entry(1)], entry(2)]), ['1-2']],
     ['an oversized text', JSON.stringify([{ ...entry(1), rawText: 'Rarity: Rare\n'.repeat(5000) }, entry(2)]), ['1-2']],
     ['an entry without text', JSON.stringify([{ ...entry(1), rawText: 7 }, entry(2)]), ['1-2']],
+    ['one id twice', JSON.stringify([entry(1), { ...entry(2), id: '1-1' }]), ['1-1', '1-r1']],
     ['more than ten entries', JSON.stringify(Array.from({ length: 14 }, (_, i) => entry(i))), Array.from({ length: 10 }, (_, i) => `1-${i}`)],
   ])('%s: the page starts with what is sound', async (_name, text, ids) => {
     const h = await page({ [K.history]: text });

@@ -1,5 +1,6 @@
 // The page's one Trade2 cooldown countdown and the comparison query waiting for its end.
 import type { Trade2Query } from '../item/types';
+import { extendCountdown, tickCountdown } from '../trade/countdown';
 import type { Lifecycle, Timer } from './lifecycle';
 
 export class CooldownState {
@@ -18,18 +19,15 @@ export class CooldownState {
 
   /** Starts or lengthens the countdown (never shortens it); one timer at most. */
   startCooldownCountdown(seconds: number): void {
-    const n = Math.max(1, Math.ceil(Number.isFinite(seconds) ? seconds : 1));
-    this.cooldownSecs = Math.max(this.cooldownSecs, n);
+    this.cooldownSecs = extendCountdown(this.cooldownSecs, seconds);
     if (this.#timer.running) return;
     this.#timer.start(() => this.#tick(), 1000);
   }
 
   #tick(): void {
-    if (this.cooldownSecs > 1) {
-      this.cooldownSecs -= 1;
-      return;
-    }
-    this.cooldownSecs = 0;
+    const next = tickCountdown(this.cooldownSecs);
+    this.cooldownSecs = next.secs;
+    if (!next.ended) return;
     this.#timer.stop();
     const query = this.pendingQuery;
     if (query === null) return;

@@ -2,6 +2,7 @@
 // of the card (grade, verdict chip, panel, rows) and what re-checks it.
 import { describe, expect, it, vi } from 'vitest';
 import { STORAGE_KEYS as K } from './storage';
+import { exampleText } from '../appraisal/examples';
 import { itemText } from '../item/__fixtures__';
 import { harness, useFakeTimers } from './test-harness';
 
@@ -11,22 +12,7 @@ const files = import.meta.glob('../../../../scripts/dev_sites/site/poe2/data/*.j
 const doc = (name: string) => Object.entries(files).find(([path]) => path.endsWith(`/${name}`))?.[1];
 const present = ['build-weights.json', 'economy-live.json', 'anoints.json'].every((n) => doc(n) !== undefined);
 
-const DREAD = [
-  'Item Class: Waystones',
-  'Rarity: Rare',
-  'Dread Path',
-  'Waystone (Tier 15)',
-  '--------',
-  'Waystone Tier: 15',
-  'Waystone Drop Chance: +145%',
-  'Item Rarity: +55%',
-  'Monster Pack Size: +22%',
-  'Revives Available: 2',
-  '--------',
-  'Monsters Cannot Be Leeched From',
-  'Players are Cursed with Elemental Weakness',
-  'Monsters gain 28% of Damage as Extra Chaos Damage',
-].join('\n');
+const DREAD = exampleText('waystone');
 
 async function started(activeBuild: string) {
   const h = harness({ [K.activeBuild]: activeBuild });
