@@ -75,6 +75,11 @@ describe('listingModMatchesAffix', () => {
     ['+38 to maximum Energy Shield', '#% increased Energy Shield', true],
     ['+30 to Spirit', 'Spirit', true],
     ['Minions have +30% increased Spirit', 'Spirit', false],
+    // a minion label against minion and own lines
+    ['Minions have 30% increased maximum Life', 'Minions have #% increased maximum Life', true],
+    ['+80 to maximum Life', 'Minions have #% increased maximum Life', false],
+    ['Minions deal 25% increased Damage', 'Minions have #% increased maximum Life', false],
+    ['Minions have 20% increased maximum Life', '+# to maximum Life', false],
     ['25% increased Rarity of Items found', 'Item Rarity', true],
     ['+3 to Level of all Projectile Skills', '+# to Level of all Projectile Skills', true],
     ['+2 to Level of all Spell Skills', '+Skill levels', true],

@@ -239,7 +239,11 @@ const LISTING_RULES: ListingRule[] = [
 export function listingModMatchesAffix(listingMod: string, label: string): boolean {
   const n = listingMod.toLowerCase();
   const a = label.toLowerCase();
-  const rule = LISTING_RULES.find((r) => r.when(a));
+  // A minion's line and the player's own line share their wording ("increased maximum Life") but never
+  // stand for each other: a minion label is matched on its own words, a minion line fits no other label.
+  const minionLabel = a.includes('minion');
+  if (minionLabel !== n.includes('minion')) return false;
+  const rule = minionLabel ? undefined : LISTING_RULES.find((r) => r.when(a));
   if (rule) return rule.match(n);
   const words = a
     .replace(/[^a-z0-9\s]/g, ' ')

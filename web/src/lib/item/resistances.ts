@@ -2,7 +2,7 @@
 // an item's single elemental-resistance rows in a Trade2 search.
 import type { ParsedItem, TradeStatFilter } from './types';
 import { cleanModLine } from './rolls';
-import { finiteOrNull, roundHalfUp } from './numbers';
+import { DECIMAL, finiteOrNull, roundHalfUp } from './numbers';
 import type { ChipTone, PanelChip } from './chips';
 
 export interface ResistanceSums {
@@ -28,6 +28,8 @@ const BUCKETS: [test: (l: string) => boolean, bucket: Bucket][] = [
   [(l) => l.includes('to spirit') && !l.includes('%'), 'spirit'],
   [(l) => l.includes('increased movement speed'), 'speed'],
 ];
+/** The line's first figure with its sign, thousands commas read as one number. */
+const SIGNED_NUMBER = new RegExp(String.raw`[+-]?${DECIMAL}`);
 const ELEMENTAL = new Set<Bucket>(['all', 'fire', 'cold', 'lightning']);
 
 export function sumResistances(item: ParsedItem): ResistanceSums {
@@ -35,7 +37,7 @@ export function sumResistances(item: ParsedItem): ResistanceSums {
   let eleResLineCount = 0;
   for (const raw of item.modLines) {
     const line = cleanModLine(raw).toLowerCase();
-    const value = finiteOrNull(/[+-]?\d+(?:\.\d+)?/.exec(line)?.[0]);
+    const value = finiteOrNull(SIGNED_NUMBER.exec(line)?.[0]);
     if (value === null) continue;
     const bucket = BUCKETS.find(([test]) => test(line))?.[1];
     if (!bucket) continue;
