@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The appraisal card end to end: the real program against the sample data site, with the game stand-in
 holding the empty state's example ring. Ctrl+D over it shows the card with the item's name and a grade,
-keeps one history entry in local storage, and the tabs of the rare card work in the real web view. With
+keeps one history entry in local storage, and the tabs of the rare card work in the real web view; Paste
+Next appraises the item on the clipboard. With
 --screens OUT it also saves the real window at 100 % and 145 % text size, in the default window and in the
 smallest one (540 x 440): the empty state and the card.
 
@@ -31,6 +32,9 @@ RING = "\n".join([
     '{ Suffix Modifier "of the Rainbow" (Tier: 1) }', "+14(12-16)% to all Elemental Resistances",
     '{ Suffix Modifier "of Bameth" (Tier: 2) }', "+23(20-27)% to Chaos Resistance",
 ])
+
+UNIQUE = "\n".join(["Item Class: Belts", "Rarity: Unique", "Headhunter", "Heavy Belt", "--------", "Item Level: 80",
+                    "--------", "+56(40-60) to maximum Life", "+35(20-40) to Strength"])
 
 CARD = """(() => {
   const t = document.querySelector('[data-testid="card-title"]');
@@ -108,6 +112,11 @@ def main():
                 rows = s.wait_for(lambda: s.eval("document.querySelectorAll('[data-testid=\"mod-row\"]').length"),
                                   what="the mods tab")
                 c.equal(rows, 6, "the mods tab lists the six modifiers")
+                game.send("own " + json.dumps(UNIQUE))
+                c.check(click(s, '[data-testid="paste-next"]'), "the history bar has Paste Next")
+                pasted = s.wait_for(lambda: (s.eval(CARD) or {}).get("title", "").startswith("Headhunter") and s.eval(CARD),
+                                    what="the pasted card")
+                c.equal(pasted["title"], "Headhunter · Heavy Belt", "Paste Next appraises the clipboard's item")
                 if out:
                     screens(s, game, out)
             finally:

@@ -59,9 +59,10 @@ def main():
         c.equal(s.xwininfo(wid).get("Width"), "700", "refused operation changed nothing")
         r = s.invoke("plugin:opener|open_url", {"url": "file:///etc/passwd"})
         c.check("err" in r and "Not allowed" in r["err"], "opener refuses addresses outside its patterns", r)
-        # Granted: with no release site on loopback the check fails with its reason.
+        # Granted: the check answers from the release site, or fails with its reason when no data site is up
+        # on loopback (other suites may run one beside this one).
         r = s.invoke("plugin:updater|check")
-        c.check(r.get("err", "").startswith("Could not reach the update server"), "updater check is granted", r)
+        c.check("ok" in r or r.get("err", "").startswith("Could not reach the update server"), "updater check is granted", r)
         c.equal(s.invoke("plugin:window|inner_size"), {"ok": {"width": 700, "height": 880}}, "window query")
         for bad in ({"x": 1e20, "y": 0}, {"x": 0, "y": -3e9}):
             r = s.invoke("plugin:window|set_position", bad)

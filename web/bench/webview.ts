@@ -15,6 +15,8 @@ export interface ItemTimes {
   coldMs: number;
   /** Of which the parse. */
   coldParseMs: number;
+  /** Each cold item's milliseconds, in order. */
+  coldEachMs: number[];
   coldItems: number;
   /** Milliseconds per item once warm. */
   warmMs: number;
@@ -34,12 +36,14 @@ export function run(coldItems = 20, warmRounds = 50): ItemTimes {
   const texts = Object.values(itemTexts);
   const cold = texts.slice(0, coldItems);
   let parseMs = 0;
+  const coldEachMs: number[] = [];
   let t = performance.now();
   for (const text of cold) {
     const p = performance.now();
     const item = parseItemText(text);
     parseMs += performance.now() - p;
     if (item) appraiseItem(item, feeds.builds, feeds.economy);
+    coldEachMs.push(performance.now() - p);
   }
   const coldMs = (performance.now() - t) / cold.length;
   for (let r = 0; r < 5; r++) for (const text of texts) appraiseText(text, feeds);
@@ -51,6 +55,7 @@ export function run(coldItems = 20, warmRounds = 50): ItemTimes {
     builds: feeds.builds.length,
     coldMs,
     coldParseMs: parseMs / cold.length,
+    coldEachMs,
     coldItems: cold.length,
     warmMs,
   };

@@ -17,6 +17,7 @@ interface SlotWords {
   key: string;
   slot: string;
   weaponFamily?: string;
+  defenceKinds?: Set<DefenceKind>;
 }
 const slotWordsCache = new WeakMap<BuildSlot, SlotWords>();
 function slotWords(slot: BuildSlot): SlotWords {
@@ -78,7 +79,7 @@ function itemDefenceKinds(item: ParsedItem): Set<DefenceKind> {
 
 const ARMOUR_SLOTS = new Set(['body', 'helmet', 'gloves', 'boots']);
 
-function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean): number {
+function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean, lines: ItemLines): number {
   const slotBase = str(slot.base);
   if (jewel && item.baseName !== '' && slotBase !== '') {
     const base = item.baseName.toLowerCase();
@@ -88,8 +89,8 @@ function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean): numb
   }
   const itemClass = str(slot.item_class);
   if (ARMOUR_SLOTS.has(str(slot.key)) && itemClass !== '') {
-    const wanted = slotDefenceKinds(itemClass);
-    const has = itemDefenceKinds(item);
+    const wanted = (slotWords(slot).defenceKinds ??= slotDefenceKinds(itemClass));
+    const has = lines.defenceKinds;
     if (wanted.size > 0 && has.size > 0) {
       const shared = [...wanted].filter((k) => has.has(k)).length;
       if (shared === wanted.size && shared === has.size) return 1.08;
@@ -109,6 +110,7 @@ class ItemLines {
   private readonly strengths: [(ModStrength | undefined)[], (ModStrength | undefined)[]];
   // Label -> the indices of the lines it matches, in line order.
   private readonly answers = new Map<string, number[]>();
+  readonly defenceKinds: Set<DefenceKind>;
 
   constructor(item: ParsedItem) {
     this.raw = item.modLines;
@@ -117,6 +119,7 @@ class ItemLines {
     for (const m of item.parsedMods) if (!byLine.has(m.rawLine)) byLine.set(m.rawLine, m);
     this.mods = this.raw.map((l) => byLine.get(l));
     this.strengths = [[], []];
+    this.defenceKinds = itemDefenceKinds(item);
   }
 
   matching(label: string): readonly number[] {
@@ -170,7 +173,7 @@ function scoreFit(preset: BuildPreset, item: ParsedItem, lines: ItemLines): Buil
     weighted += num(affix.weight) * strength.factor;
   }
 
-  const raw = roundHalfUp((weighted / denominator) * 100 * baseMultiplier(slot, item, jewel));
+  const raw = roundHalfUp((weighted / denominator) * 100 * baseMultiplier(slot, item, jewel, lines));
   return {
     preset,
     slot,
