@@ -106,6 +106,9 @@ Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
   }
 
   if (!gtk_init_check(&argc, &argv)) return make_error("cannot open the display");
+  // The page is dark; what GTK draws for it (a drop-down's list, the tray menu) follows it rather than
+  // the light default theme.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
   Startup startup{app};
   for (Service s : impl_->services) {

@@ -9,3 +9,13 @@ export function headerLine(zoneName: string, areaLevel: number | null, buildCoun
   }
   return `PoE2 1.0 · ${buildCount} Builds · v${appVersion}`;
 }
+
+/** The panel height, in root font sizes, below which the footer scrolls with the view instead of
+ *  staying under it: a short window at a large text size would otherwise leave the view only a few
+ *  lines between the header and the footer. */
+export const FIXED_FOOTER_MIN_REM = 24;
+
+/** Whether the footer joins the scrolling area, for the panel's height in px at a text size in percent. */
+export function footerScrolls(panelHeightPx: number, uiScale: number): boolean {
+  return panelHeightPx > 0 && panelHeightPx < (FIXED_FOOTER_MIN_REM * 16 * uiScale) / 100;
+}

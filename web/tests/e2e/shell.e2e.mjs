@@ -273,6 +273,47 @@ const failed = await runCases('page shell', [
       }),
   ],
   [
+    'in a short window at a large text size the footer scrolls with the view and the view keeps most of the height',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context);
+        await until(() => priceLine(page), 'the price line');
+        const layout = () =>
+          page.evaluate(() => {
+            const scroll = document.querySelector('[data-testid="scroll"]');
+            const footer = document.querySelector('footer');
+            const panel = scroll.parentElement;
+            return {
+              inScroll: scroll.contains(footer),
+              share: scroll.clientHeight / panel.clientHeight,
+              scrolledToFooter: (() => {
+                scroll.scrollTo({ top: scroll.scrollHeight });
+                const f = footer.getBoundingClientRect();
+                return f.top >= 0 && f.bottom <= window.innerHeight;
+              })(),
+            };
+          });
+        for (const [width, height, scale, inScroll] of [
+          [700, 880, 145, false],
+          [540, 440, 100, false],
+          [540, 440, 145, true],
+        ]) {
+          await page.setViewportSize({ width, height });
+          await page.evaluate((s) => {
+            localStorage.setItem('tarvik_ui_scale_v1', String(s));
+          }, scale);
+          await page.reload();
+          await subscribed(page);
+          await until(() => priceLine(page), 'the price line');
+          const got = await layout();
+          const at = `${width} x ${height} at ${scale} %`;
+          assert.equal(got.inScroll, inScroll, `footer in the scrolling area at ${at}`);
+          assert.ok(got.share > 0.55, `the scrolling area's share of the panel at ${at}: ${got.share}`);
+          assert.ok(got.scrolledToFooter, `the footer can be scrolled to at ${at}`);
+        }
+      }),
+  ],
+  [
     'screenshots of the frame at 115 %',
     () =>
       withContext(async (context) => {
