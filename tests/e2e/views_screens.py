@@ -45,10 +45,14 @@ class Shooter:
         self.s.eval("(document.querySelector('[data-testid=scroll]').scrollTo({top: %s, behavior: 'instant'}), 1)" % where)
 
     def long_view(self, name):
-        """The top, the end, and the top again after the round trip."""
+        """The top, each further screenful down to the end, and the top again after the round trip."""
         self.window(name)
-        self.scroll("1e6")
-        self.window(name + "-end")
+        height, total = self.s.eval("(() => { const e = document.querySelector('[data-testid=scroll]');"
+                                    " return [e.clientHeight, e.scrollHeight]; })()")
+        step = max(1, int(height * 0.85))
+        for page, top in enumerate(range(step, max(total - height, 0) + step, step), start=2):
+            self.scroll(str(top))
+            self.window(f"{name}-{page}")
         self.scroll("0")
         self.window(name + "-back")
 
