@@ -151,6 +151,8 @@ export class AppraisalState {
 
   #deps: AppraisalDeps;
   #s: Slices;
+  /** Inside a flow that stores the history several times, the one write at its end. */
+  #batch: { dirty: boolean } | null = null;
   #flows: AppraisalFlows;
   #flashTimer: Timer;
 
@@ -177,7 +179,22 @@ export class AppraisalState {
   /** A new appraisal of an item text; a text that does not parse changes nothing. */
   appraiseText(text: string): void {
     const item = this.#parse(text);
-    if (!item) return;
+    if (item) this.#savingOnce(() => this.#showNew(item));
+  }
+
+  /** Runs a flow that stores the history more than once, writing it once at the end. */
+  #savingOnce(flow: () => void): void {
+    if (this.#batch) return flow();
+    const batch = (this.#batch = { dirty: false });
+    try {
+      flow();
+    } finally {
+      this.#batch = null;
+      if (batch.dirty) this.saveHistory();
+    }
+  }
+
+  #showNew(item: ParsedItem): void {
     const { shell, cooldown, feeds } = this.#s;
     shell.hintText = '';
     cooldown.cancelPendingQuery();
@@ -276,6 +293,10 @@ export class AppraisalState {
   }
 
   saveHistory(): void {
+    if (this.#batch) {
+      this.#batch.dirty = true;
+      return;
+    }
     writeKey(this.#deps.store, K.history, JSON.stringify(this.history.slice(0, 10)));
   }
 
@@ -286,6 +307,10 @@ export class AppraisalState {
 
   openHistoryEntry(index: number): void {
     if (!Number.isInteger(index) || index < 0 || index >= this.history.length) return;
+    this.#savingOnce(() => this.#open(index));
+  }
+
+  #open(index: number): void {
     this.storeEntryState();
     const entry = this.history[index];
     this.historyIndex = index;

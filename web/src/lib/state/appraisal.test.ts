@@ -130,6 +130,24 @@ describe('a new appraisal', () => {
     a.openHistoryEntry(0);
     expect(a.currentAppraisal?.item.titleName).toBe('Brimstone Band 11');
   });
+
+  it('an appraisal and a reopened entry each write the history once, as the state holds it when done', async () => {
+    const h = await page();
+    const a = h.page.appraisal;
+    const writes: unknown[] = [];
+    const setItem = h.store.setItem.bind(h.store);
+    h.store.setItem = (k, v) => {
+      if (k === K.history) writes.push(JSON.parse(v));
+      setItem(k, v);
+    };
+    const current = () => JSON.parse(JSON.stringify(a.history));
+    for (const step of [() => a.appraiseText(ring(1)), () => a.tryExample('unique'), () => a.appraiseText(ring(2)), () => a.showOlderEntry()]) {
+      writes.length = 0;
+      step();
+      expect(writes).toEqual([current()]);
+    }
+    expect(a.currentAppraisal?.item.titleName).toBe('Headhunter');
+  });
 });
 
 describe('a stored history that is not sound', () => {
