@@ -20,7 +20,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from capture_common import TITLE, Standin  # noqa: E402
-from harness import Checks, Session  # noqa: E402
+from harness import Checks, Session, each_window_and_text_size  # noqa: E402
 import data_site  # noqa: E402
 
 RING = "\n".join([
@@ -73,19 +73,14 @@ def appraise(s, game):
 
 def screens(s, game, out):
     os.makedirs(out, exist_ok=True)
-    for size in ("default", "small"):
-        if size == "small":
-            s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
-        for scale in ("100", "145"):
-            s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
-            time.sleep(1)
-            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents after the reload")
-            shoot(s, out, f"appraise-empty-{size}-{scale}")
-            appraise(s, game)
-            shoot(s, out, f"appraise-card-{size}-{scale}")
-            click(s, '[data-tab="builds"]')
-            s.eval("(document.querySelector('[data-testid=\"rare-tabs\"]').scrollIntoView(), 1)")
-            shoot(s, out, f"appraise-builds-{size}-{scale}")
+    for size, scale in each_window_and_text_size(s):
+        s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents after the reload")
+        shoot(s, out, f"appraise-empty-{size}-{scale}")
+        appraise(s, game)
+        shoot(s, out, f"appraise-card-{size}-{scale}")
+        click(s, '[data-tab="builds"]')
+        s.eval("(document.querySelector('[data-testid=\"rare-tabs\"]').scrollIntoView(), 1)")
+        shoot(s, out, f"appraise-builds-{size}-{scale}")
 
 
 def main():

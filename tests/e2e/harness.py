@@ -411,6 +411,18 @@ class Checks:
         sys.exit(1 if self.failed else 0)
 
 
+def each_window_and_text_size(s):
+    """Yields (size, scale) for the default window and the smallest one (540 x 440), each at 100 % and
+    145 % text size; the page is reloaded at each text size before the pair is yielded."""
+    for size in ("default", "small"):
+        if size == "small":
+            s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
+        for scale in ("100", "145"):
+            s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
+            time.sleep(1)
+            yield size, scale
+
+
 def exe_from_argv():
     """The program's path: the first command-line argument, else $TARVIK_EXE."""
     if len(sys.argv) > 1:

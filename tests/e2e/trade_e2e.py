@@ -20,7 +20,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from capture_common import Standin  # noqa: E402
-from harness import Checks, Session  # noqa: E402
+from harness import Checks, Session, each_window_and_text_size  # noqa: E402
 import data_site  # noqa: E402
 import trade2_standin  # noqa: E402
 import x11_screenshot  # noqa: E402
@@ -164,30 +164,25 @@ def shop(c, s, sites):
 
 
 def screens(s, sites, game, out):
-    for size in ("default", "small"):
-        if size == "small":
-            s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
-        for scale in ("100", "145"):
-            s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
-            time.sleep(1)
-            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
-            sites.standin.configure({"search_status": 429})
-            game.send("item " + json.dumps(RARE))
-            game.press("ctrl+d", 120)
-            s.wait_for(lambda: text_of(s, "cooldown-text"), timeout=20, what="the countdown")
-            sites.standin.configure({"search_status": None})
-            shoot(s, out, f"trade-countdown-{size}-{scale}", ["rare-comparison", "filter-rows"])
-            s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the listings")
-            shoot(s, out, f"trade-listings-{size}-{scale}", ["trade-result"])
-            click_text(s, "Shop")
-            click(s, "find-best-buys")
-            s.wait_for(lambda: count(s, "listing-card"), timeout=30, what="the listing cards")
-            shoot(s, out, f"shop-{size}-{scale}", ["shop-controls", "best-buys", "listing-card"])
-            s.eval("window.__TARVIK_IPC__.dispatch('appraise-item', %s), 1" % json.dumps(UNIQUE))
-            s.wait_for(lambda: count(s, "price-panel"), what="the price panel")
-            click(s, "query-trade")
-            s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the unique's listings")
-            shoot(s, out, f"unique-{size}-{scale}", ["price-panel", "unique-comparison", "trade-result"])
+    for size, scale in each_window_and_text_size(s):
+        s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
+        sites.standin.configure({"search_status": 429})
+        game.send("item " + json.dumps(RARE))
+        game.press("ctrl+d", 120)
+        s.wait_for(lambda: text_of(s, "cooldown-text"), timeout=20, what="the countdown")
+        sites.standin.configure({"search_status": None})
+        shoot(s, out, f"trade-countdown-{size}-{scale}", ["rare-comparison", "filter-rows"])
+        s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the listings")
+        shoot(s, out, f"trade-listings-{size}-{scale}", ["trade-result"])
+        click_text(s, "Shop")
+        click(s, "find-best-buys")
+        s.wait_for(lambda: count(s, "listing-card"), timeout=30, what="the listing cards")
+        shoot(s, out, f"shop-{size}-{scale}", ["shop-controls", "best-buys", "listing-card"])
+        s.eval("window.__TARVIK_IPC__.dispatch('appraise-item', %s), 1" % json.dumps(UNIQUE))
+        s.wait_for(lambda: count(s, "price-panel"), what="the price panel")
+        click(s, "query-trade")
+        s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the unique's listings")
+        shoot(s, out, f"unique-{size}-{scale}", ["price-panel", "unique-comparison", "trade-result"])
 
 
 def main():

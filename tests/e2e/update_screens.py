@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from harness import Session, _end  # noqa: E402
+from harness import Session, _end, each_window_and_text_size  # noqa: E402
 from update_e2e import banner_text, click, releases, serve_case, start_sites  # noqa: E402
 import x11_screenshot  # noqa: E402
 
@@ -40,19 +40,14 @@ def main():
             # The tampered copy, sent slowly: the download shows for a few seconds, then the install fails.
             serve_case(folder, "tampered", [{"path": RELEASE, "slow": 12}])
             with Session(exe, wm=True, compositor=True) as s:
-                for size in ("default", "small"):
-                    if size == "small":
-                        s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
-                    for scale in ("100", "145"):
-                        s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
-                        time.sleep(1)
-                        s.wait_for(lambda: "is available" in banner_text(s), timeout=30, what="the offer")
-                        shoot(s, out, "update-offer-%s-%s" % (size, scale))
-                        click(s, "Install & Restart")
-                        s.wait_for(lambda: "Downloading" in banner_text(s), what="the download")
-                        shoot(s, out, "update-downloading-%s-%s" % (size, scale))
-                        s.wait_for(lambda: "Update failed" in banner_text(s), timeout=30, what="the failure")
-                        shoot(s, out, "update-failed-%s-%s" % (size, scale))
+                for size, scale in each_window_and_text_size(s):
+                    s.wait_for(lambda: "is available" in banner_text(s), timeout=30, what="the offer")
+                    shoot(s, out, "update-offer-%s-%s" % (size, scale))
+                    click(s, "Install & Restart")
+                    s.wait_for(lambda: "Downloading" in banner_text(s), what="the download")
+                    shoot(s, out, "update-downloading-%s-%s" % (size, scale))
+                    s.wait_for(lambda: "Update failed" in banner_text(s), timeout=30, what="the failure")
+                    shoot(s, out, "update-failed-%s-%s" % (size, scale))
         finally:
             _end(sites.pid)
 

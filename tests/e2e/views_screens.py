@@ -17,7 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from harness import Session  # noqa: E402
+from harness import Session, each_window_and_text_size  # noqa: E402
 from steam_home import SteamHome, enter_zone  # noqa: E402
 import data_site  # noqa: E402
 import x11_screenshot  # noqa: E402
@@ -146,13 +146,8 @@ def main():
         s.start()
         shots = Shooter(s, out)
         s.eval("(localStorage.setItem('tarvik_active_build', '%s'), 1)" % BUILD)
-        for size in ("default", "small"):
-            if size == "small":
-                s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
-            for scale in ("100", "145"):
-                s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
-                time.sleep(1)
-                run(s, shots, home, f"{size}-{scale}")
+        for size, scale in each_window_and_text_size(s):
+            run(s, shots, home, f"{size}-{scale}")
     finally:
         s.stop()
         site.shutdown()

@@ -36,6 +36,23 @@ export interface PageDeps {
   /** Where the text size is applied (the document's root element). */
   root: { style: { fontSize: string } } | null;
   parseItemText: (text: string) => ParsedItem | null;
+  /** Runs `fn` once, after the next frame is on screen (soon in any case; at once without frames). */
+  afterPaint: (fn: () => void) => void;
+}
+
+// A window that is not drawn (hidden, minimised) runs no frames: the work still starts after this long.
+const AFTER_PAINT_LIMIT_MS = 250;
+
+function afterPaint(fn: () => void): void {
+  if (typeof requestAnimationFrame === 'undefined') return fn();
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    fn();
+  };
+  globalThis.setTimeout(run, AFTER_PAINT_LIMIT_MS);
+  requestAnimationFrame(() => globalThis.setTimeout(run, 0));
 }
 
 export function browserDeps(overrides: Partial<PageDeps> = {}): PageDeps {
@@ -60,6 +77,7 @@ export function browserDeps(overrides: Partial<PageDeps> = {}): PageDeps {
     keyTarget: typeof window === 'undefined' ? null : window,
     root: typeof document === 'undefined' ? null : document.documentElement,
     parseItemText,
+    afterPaint,
     ...overrides,
   };
 }

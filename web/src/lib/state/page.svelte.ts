@@ -100,7 +100,10 @@ export class PageState {
     if (this.#started || this.life.stopped) return;
     this.#started = true;
     this.restore();
-    void this.feeds.loadFeeds(false);
+    // The documents' reply (megabytes of JSON to read) comes after the first frame, not before it.
+    this.deps.afterPaint(() => {
+      if (!this.life.stopped) void this.feeds.loadFeeds(false);
+    });
     this.life.timeout().start(() => void this.update.checkForUpdate(false), UPDATE_CHECK_DELAY_MS);
     const keys = this.deps.keyTarget;
     if (keys) {
