@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Benchmark (run by hand, inside `unshare -n`): the appraisal card in the real program against the sample
 data site. Prints (1) the time from an "appraise-item" event to the card painted, median and 95th
-percentile over 200 varied items, read from the page's timing marks (with the time to the card's document
-being updated beside it), and (2) the whole program's resident memory (the program and its web-view
-processes) after start, after 200 and after 1,000 appraisals (and after 600, to show the trend).
+percentile over 200 varied items, read from the page's timing marks (with the times to the card's document
+being updated and to the start of the frame that draws it beside it), and (2) the whole program's resident
+memory (the program and its web-view processes) after start, after 200 and after 1,000 appraisals (and after 600, to show the trend).
 
     appraise_bench.py PROGRAM [ITEMS]
 """
@@ -29,13 +29,15 @@ FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
 APPRAISE = """(async () => {
   window.__TARVIK_MARKS__ = true;
   performance.clearMarks();
+  let frame = null;
   window.__TARVIK_IPC__.dispatch('appraise-item', %s);
+  requestAnimationFrame(() => (frame = performance.now()));
   const at = (name) => performance.getEntriesByName(name)[0];
   for (let i = 0; i < 400; i++) {
     const painted = at('tarvik:card-painted');
     if (painted) {
       const start = at('tarvik:appraise-item').startTime;
-      return {updated: at('tarvik:card-updated').startTime - start, painted: painted.startTime - start};
+      return {updated: at('tarvik:card-updated').startTime - start, frame: frame - start, painted: painted.startTime - start};
     }
     await new Promise((r) => setTimeout(r, 5));
   }
@@ -90,11 +92,12 @@ def main():
             settle(s)
             memory = [("after start", rss_mb(pid))]
             texts = items(1000)
-            updated, painted = [], []
+            updated, frame, painted = [], [], []
             for i, text in enumerate(texts):
                 t = s.eval(APPRAISE % json.dumps(text))
                 if t and i < count:
                     updated.append(t["updated"])
+                    frame.append(t["frame"])
                     painted.append(t["painted"])
                 if i + 1 in (200, 600, 1000):
                     settle(s)
@@ -103,7 +106,8 @@ def main():
         site.shutdown()
     print(f'"appraise-item" to card over {len(painted)} items: painted median {statistics.median(painted):.1f} ms, '
           f"p95 {percentile(painted, 95):.1f} ms; document updated median {statistics.median(updated):.1f} ms, "
-          f"p95 {percentile(updated, 95):.1f} ms")
+          f"p95 {percentile(updated, 95):.1f} ms; frame begun median {statistics.median(frame):.1f} ms, "
+          f"p95 {percentile(frame, 95):.1f} ms")
     for what, mb in memory:
         print(f"resident memory {what}: {mb:.1f} MB")
 
