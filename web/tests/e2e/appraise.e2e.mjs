@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, normalize, resolve } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, webDir } from './harness.mjs';
+import { ensureBuilt, launch, outDir, runCases, serve, until, webDir, contextRunner } from './harness.mjs';
 
 const siteRoot = resolve(webDir, '../scripts/dev_sites/site');
 
@@ -12,7 +12,7 @@ ensureBuilt();
 mkdirSync(outDir, { recursive: true });
 const server = await serve();
 const browser = await launch();
-const pageErrors = [];
+const { pageErrors, withContext } = contextRunner(browser);
 
 /** Item images come from the sample site's folders, whatever host the page names; `missing` are not found. */
 async function serveImages(page, missing = () => false) {
@@ -54,16 +54,6 @@ async function ready(page) {
   await until(async () => !(await page.getByTestId('footer-line').innerText()).includes('Loading'), 'the documents');
 }
 
-async function withContext(fn) {
-  pageErrors.length = 0;
-  const context = await browser.newContext();
-  try {
-    await fn(context);
-  } finally {
-    await context.close();
-  }
-  assert.deepEqual(pageErrors, [], 'uncaught errors on the page');
-}
 
 const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const text = (page, testId) => page.getByTestId(testId).first().innerText();

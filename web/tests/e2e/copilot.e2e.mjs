@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until } from './harness.mjs';
+import { ensureBuilt, launch, outDir, runCases, serve, until, contextRunner } from './harness.mjs';
 
 const build = (key, class_name, title, top_score, top_ascendancy) => {
   const [class_slug, slug] = key.split('/');
@@ -28,7 +28,7 @@ ensureBuilt();
 mkdirSync(outDir, { recursive: true });
 const server = await serve();
 const browser = await launch();
-const pageErrors = [];
+const { pageErrors, withContext } = contextRunner(browser);
 
 async function open(context, { width = 700, height = 880, scale = 100 } = {}) {
   const page = await context.newPage();
@@ -54,16 +54,6 @@ async function open(context, { width = 700, height = 880, scale = 100 } = {}) {
 const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const tab = (page, name) => page.getByRole('button', { name, exact: true }).click();
 
-async function withContext(fn) {
-  pageErrors.length = 0;
-  const context = await browser.newContext();
-  try {
-    await fn(context);
-  } finally {
-    await context.close();
-  }
-  assert.deepEqual(pageErrors, []);
-}
 
 /** Fails when a text inside `selector` is wider than its box (cut off) at this size. */
 async function assertNothingCut(page, selector) {

@@ -1,5 +1,6 @@
 // Shared pieces of the page end-to-end suites: the page built with the stand-in, a static server of it
 // on a free loopback port, and Debian's chromium driven by playwright-core.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -71,6 +72,25 @@ export async function launch() {
     executablePath: chromiumPath(),
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
+}
+
+/**
+ * Cases that each run in a fresh browser context (empty storage): `withContext(fn)` opens one, hands it to
+ * `fn` and closes it; no uncaught error may have reached a page of it (pages report into `pageErrors`).
+ */
+export function contextRunner(browser) {
+  const pageErrors = [];
+  async function withContext(fn) {
+    pageErrors.length = 0;
+    const context = await browser.newContext();
+    try {
+      await fn(context);
+    } finally {
+      await context.close();
+    }
+    assert.deepEqual(pageErrors, [], 'uncaught errors on the page');
+  }
+  return { pageErrors, withContext };
 }
 
 /** A tiny test runner: named cases run one after another; failures are counted and reported. */

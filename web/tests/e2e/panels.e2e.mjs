@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, webDir } from './harness.mjs';
+import { ensureBuilt, launch, outDir, runCases, serve, until, webDir, contextRunner } from './harness.mjs';
 
 const fixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8');
 // The empty state's waystone example (Dread Path, tier 15, leech, weakness and chaos lines).
@@ -17,7 +17,7 @@ ensureBuilt();
 mkdirSync(outDir, { recursive: true });
 const server = await serve();
 const browser = await launch();
-const pageErrors = [];
+const { pageErrors, withContext } = contextRunner(browser);
 
 const SIZES = [
   ['100', 700, 880],
@@ -98,16 +98,6 @@ async function assertNothingCut(page) {
   assert.deepEqual(over, [], 'texts cut');
 }
 
-async function withContext(fn) {
-  pageErrors.length = 0;
-  const context = await browser.newContext();
-  try {
-    await fn(context);
-  } finally {
-    await context.close();
-  }
-  assert.deepEqual(pageErrors, [], 'uncaught errors on the page');
-}
 
 const failed = await runCases('card panels', [
   [

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until } from './harness.mjs';
+import { ensureBuilt, launch, outDir, runCases, serve, until, contextRunner } from './harness.mjs';
 
 const documents = {
   build_weights: {
@@ -49,19 +49,8 @@ const rootFont = (page) => page.evaluate(() => getComputedStyle(document.documen
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
 const priceLine = async (page) => /^1 Div ≈ 202 Ex · poe\.ninja$/.test((await text(page, 'footer-line')).trim());
 
-const pageErrors = [];
+const { pageErrors, withContext } = contextRunner(browser);
 
-/** Each case in a fresh browser context (empty storage); no uncaught error may reach the page. */
-async function withContext(fn) {
-  pageErrors.length = 0;
-  const context = await browser.newContext();
-  try {
-    await fn(context);
-  } finally {
-    await context.close();
-  }
-  assert.deepEqual(pageErrors, [], 'uncaught errors on the page');
-}
 
 const failed = await runCases('page shell', [
   [

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, webDir } from './harness.mjs';
+import { ensureBuilt, launch, outDir, runCases, serve, until, webDir, contextRunner } from './harness.mjs';
 
 const fixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8');
 const RARE = fixture('rare-amulet-plain'); // grade A against the sample builds, four enabled rows
@@ -24,7 +24,7 @@ const refused = (secs) => ({
 ensureBuilt();
 const server = await serve();
 const browser = await launch();
-const pageErrors = [];
+const { pageErrors, withContext } = contextRunner(browser);
 
 async function open(context, { config = {}, scale = null, size = { width: 700, height: 880 } } = {}) {
   const page = await context.newPage();
@@ -54,16 +54,6 @@ const resultState = (page) =>
     return el ? (el.getAttribute('data-state') ?? el.textContent) : null;
   });
 
-async function withContext(fn) {
-  pageErrors.length = 0;
-  const context = await browser.newContext();
-  try {
-    await fn(context);
-  } finally {
-    await context.close();
-  }
-  assert.deepEqual(pageErrors, [], 'uncaught errors on the page');
-}
 
 /** A screenshot of the window, with the main area scrolled to each named part in turn (one file each). */
 async function shot(page, name, parts = []) {
