@@ -18,6 +18,21 @@ namespace detail {
 void (*atomic_before_move_hook)(const std::filesystem::path& temp) = nullptr;
 }  // namespace detail
 
+int write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -47,19 +62,7 @@ int write_new(const fs::path& target, std::string_view bytes, fs::path& temp, bo
   }
   if (fd < 0) return EEXIST;
   created = true;
-  int err = 0;
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  int err = write_all(fd, bytes);
   if (!err && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
   return err;

@@ -25,6 +25,10 @@ std::filesystem::path unique_atomic_temp_path(const std::filesystem::path& targe
 // fixed one.
 bool is_atomic_temp_of(const std::filesystem::path& target, const std::filesystem::path& file_name);
 
+// Writes all of `bytes` to `fd`, going on after interrupted and short writes; 0, or the errno of the
+// write that failed.
+int write_all(int fd, std::string_view bytes);
+
 // Creates the target's folders, writes `bytes` to a temporary of its own and moves it over the target;
 // temporaries of the same target left behind by a crash are removed first. Overlapping writes of one
 // target each move a whole file; the last move wins. Fails with "Failed to create dir {}: {}", "Failed to

@@ -24,20 +24,6 @@ Error failed(std::string_view what, const std::filesystem::path& path, int err) 
                     std::generic_category().message(err));
 }
 
-int write_all(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 }  // namespace
 
