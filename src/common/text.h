@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvik::text {
 
@@ -18,6 +19,9 @@ bool is_valid_utf8(std::string_view bytes);
 
 // ASCII-only lower case (for protocol tokens, header names).
 std::string ascii_lower(std::string_view s);
+
+// The pieces of `s` between each `sep` (an empty `s` is one empty piece).
+std::vector<std::string_view> split(std::string_view s, char sep);
 
 // Trims ASCII and Unicode White_Space at both ends.
 std::string_view trim(std::string_view s);

@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include "common/text.h"
+
 namespace tarvik::trade2 {
 namespace {
 
@@ -101,19 +103,6 @@ std::string_view trim_ascii(std::string_view v) {
   return v;
 }
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 std::optional<std::string_view> visible_header(const HeaderList& headers, std::string_view name) {
   auto v = first_header(headers, name);
@@ -201,8 +190,8 @@ Duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool
   std::vector<Rule> rules;
   std::vector<std::optional<uint64_t>> counts;
   if (rules_text) {
-    const auto rule_pieces = split(*rules_text, ',');
-    const auto state_pieces = states_text ? split(*states_text, ',') : std::vector<std::string_view>{};
+    const auto rule_pieces = text::split(*rules_text, ',');
+    const auto state_pieces = states_text ? text::split(*states_text, ',') : std::vector<std::string_view>{};
     for (size_t i = 0; i < rule_pieces.size(); ++i) {
       const auto rule = parse_rate_limit_numbers(rule_pieces[i]);
       if (rule.size() < 2) continue;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/text.h"
+
 namespace tarvik::platform::updater {
 namespace {
 
@@ -27,22 +29,12 @@ bool identifier_chars(std::string_view s) {
   return true;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
-}
 
 }  // namespace
 
 std::optional<Version> parse_version(std::string_view text) {
   if (const size_t plus = text.find('+'); plus != std::string_view::npos) {
-    for (auto id : split(text.substr(plus + 1), '.'))
+    for (auto id : tarvik::text::split(text.substr(plus + 1), '.'))
       if (!identifier_chars(id)) return std::nullopt;
     text = text.substr(0, plus);
   }
@@ -50,12 +42,12 @@ std::optional<Version> parse_version(std::string_view text) {
   Version v;
   if (const size_t dash = text.find('-'); dash != std::string_view::npos) {
     core = text.substr(0, dash);
-    for (auto id : split(text.substr(dash + 1), '.')) {
+    for (auto id : tarvik::text::split(text.substr(dash + 1), '.')) {
       if (!identifier_chars(id) || (is_digits(id) && !number(id))) return std::nullopt;
       v.pre.emplace_back(id);
     }
   }
-  const auto parts = split(core, '.');
+  const auto parts = tarvik::text::split(core, '.');
   if (parts.size() != 3) return std::nullopt;
   const auto major = number(parts[0]), minor = number(parts[1]), patch = number(parts[2]);
   if (!major || !minor || !patch) return std::nullopt;
