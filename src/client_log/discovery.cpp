@@ -112,7 +112,6 @@ std::string describe_game_search(const platform::KnownFolders& folders, const Ga
   out += found.client_log ? "the game's log: " + text(*found.client_log) : std::string("no Client.txt found yet");
   out += "; the game's Documents folder: ";
   out += found.documents ? text(*found.documents) : std::string("none known");
-  if (found.prefix) out += " (" + folders.wine_prefixes[*found.prefix].found_by + ")";
   out += '\n';
   return out;
 }
