@@ -12,16 +12,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Checks, Session, _end  # noqa: E402
+from shell_second_instance import RECORD, TITLE  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 LINK = "tarvik://sync?build=druid/frost-wolf&lvl=60"
-RECORD = """(async () => {
-  await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event: 'deep-link-sync'}});
-  window.__links = [];
-  const dispatch = window.__TARVIK_IPC__.dispatch;
-  window.__TARVIK_IPC__.dispatch = (name, payload) => { if (name === 'deep-link-sync') window.__links.push(payload); return dispatch(name, payload); };
-  return true;
-})()"""
 
 
 def main():
