@@ -82,7 +82,7 @@ TEST(KnownFolders, EachPrefixOnce) {
   env.wine_prefix = (home / ".wine").string();
   fs::create_directories(home / ".wine" / "drive_c");
   write_file(home / ".config" / "lutris" / "games" / "poe2.yml",
-             "game:\n  exe: /games/Path of Exile 2/PathOfExile.exe\n  prefix: ~/.wine/\n");
+             "# Lutris\r\ngame:\r\n  exe: /games/Path of Exile 2/PathOfExile.exe\r\n   \r\n  prefix: ~/.wine/\r\n");
   const KnownFolders k = resolve_known_folders(env);
   ASSERT_EQ(k.wine_prefixes.size(), 1u);
   EXPECT_EQ(k.wine_prefixes[0].found_by, "$WINEPREFIX");

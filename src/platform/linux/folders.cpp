@@ -133,7 +133,9 @@ LutrisGame read_lutris_game(const fs::path& file) {
     }
     if (!in_game) continue;
     std::string_view l(line);
-    l.remove_prefix(l.find_first_not_of(" \t"));
+    const auto indent = l.find_first_not_of(" \t");
+    if (indent == std::string_view::npos) continue;
+    l.remove_prefix(indent);
     const auto colon = l.find(": ");
     if (colon == std::string_view::npos) continue;
     const std::string_view key = l.substr(0, colon);
