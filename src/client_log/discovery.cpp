@@ -8,16 +8,25 @@
 namespace tarvik::client_log {
 namespace fs = std::filesystem;
 
-std::vector<fs::path> client_log_candidates(const platform::KnownFolders& folders) {
-  const fs::path game = fs::path("Path of Exile 2") / "logs" / "Client.txt";
-  std::vector<fs::path> out;
-  for (const auto& lib : folders.steam_libraries) out.push_back(lib / "steamapps" / "common" / game);
-  if (folders.profile) out.push_back(*folders.profile / "AppData" / "Local" / "Programs" / game);
-  if (folders.home) {
-    out.push_back(*folders.home / ".steam" / "steam" / "steamapps" / "common" / game);
-    const fs::path wine = *folders.home / ".wine" / "drive_c";
-    out.push_back(wine / "Program Files (x86)" / "Grinding Gear Games" / game);
-    out.push_back(wine / "Program Files" / "Grinding Gear Games" / game);
+std::vector<LogCandidate> client_log_candidates(const platform::KnownFolders& folders) {
+  const fs::path game = "Path of Exile 2";
+  const fs::path log = fs::path("logs") / "Client.txt";
+  std::vector<LogCandidate> out;
+  for (size_t i = 0; i < folders.wine_prefixes.size(); ++i) {
+    const platform::WinePrefix& p = folders.wine_prefixes[i];
+    for (const auto& folder : p.game_folders) out.push_back({folder / log, i});
+    const fs::path c = p.root / "drive_c";
+    for (const char* programs : {"Program Files (x86)", "Program Files"})
+      out.push_back({c / programs / "Steam" / "steamapps" / "common" / game / log, i});
+    for (const char* programs : {"Program Files (x86)", "Program Files"})
+      out.push_back({c / programs / "Grinding Gear Games" / game / log, i});
+    const fs::path drives = p.root / "dosdevices";
+    out.push_back({drives / "d:" / "SteamLibrary" / "steamapps" / "common" / game / log, i});
+    out.push_back({drives / "d:" / "Steam" / "steamapps" / "common" / game / log, i});
+    out.push_back({drives / "d:" / "Games" / game / log, i});
+    out.push_back({drives / "e:" / "SteamLibrary" / "steamapps" / "common" / game / log, i});
+    out.push_back({drives / "f:" / "SteamLibrary" / "steamapps" / "common" / game / log, i});
+    if (p.profile) out.push_back({*p.profile / "AppData" / "Local" / "Programs" / game / log, i});
   }
   return out;
 }
@@ -38,7 +47,74 @@ std::optional<fs::path> find_client_log(const std::vector<fs::path>& candidates)
   return best;
 }
 
-std::optional<fs::path> find_client_log() { return find_client_log(client_log_candidates(platform::known_folders())); }
+std::optional<fs::path> find_client_log() { return find_game_install(platform::known_folders()).client_log; }
+
+namespace {
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+fs::path game_documents_folder(const fs::path& documents) { return documents / "My Games" / "Path of Exile 2"; }
+
+}  // namespace
+
+GameInstall find_game_install(const platform::KnownFolders& folders) {
+  GameInstall g;
+  const auto candidates = client_log_candidates(folders);
+  auto take = [&](size_t prefix) {
+    const auto& profile = folders.wine_prefixes[prefix].profile;
+    if (!profile) return false;
+    g.prefix = prefix;
+    g.profile = *profile;
+    g.documents = *profile / "Documents";
+    return true;
+  };
+
+  std::vector<fs::path> paths;
+  paths.reserve(candidates.size());
+  for (const auto& c : candidates) paths.push_back(c.path);
+  if ((g.client_log = find_client_log(paths))) {
+    for (const auto& c : candidates)
+      if (c.path == *g.client_log) {
+        if (take(c.prefix)) return g;
+        break;
+      }
+  }
+
+  for (size_t i = 0; i < folders.wine_prefixes.size(); ++i) {
+    const auto& profile = folders.wine_prefixes[i].profile;
+    if (profile && is_dir(game_documents_folder(*profile / "Documents")) && take(i)) return g;
+  }
+  for (const auto& c : candidates)
+    if (is_dir(c.path.parent_path().parent_path()) && take(c.prefix)) return g;
+  g.profile = folders.profile;
+  g.documents = folders.documents;
+  return g;
+}
+
+std::string describe_game_search(const platform::KnownFolders& folders, const GameInstall& found) {
+  auto text = [](const fs::path& p) { return text::path_to_text(p); };
+  std::string out;
+  if (folders.wine_prefixes.empty()) {
+    out += "Tarvik Companion: no Wine prefix found (searched: Steam, $WINEPREFIX, ~/.wine, Lutris, Heroic, Bottles)\n";
+  } else {
+    out += "Tarvik Companion: looking for the game's Client.txt and Documents folder in these Wine prefixes:\n";
+    for (const auto& p : folders.wine_prefixes) {
+      out += "  " + p.found_by + ": " + text(p.root);
+      out += p.profile ? " (user folder " + text(p.profile->filename()) + ")" : std::string(" (no user folder)");
+      for (const auto& g : p.game_folders) out += "; game folder " + text(g);
+      out += '\n';
+    }
+  }
+  out += "Tarvik Companion: ";
+  out += found.client_log ? "the game's log: " + text(*found.client_log) : std::string("no Client.txt found yet");
+  out += "; the game's Documents folder: ";
+  out += found.documents ? text(*found.documents) : std::string("none known");
+  out += '\n';
+  return out;
+}
 
 ClientLogScan scan_client_log_tail(const fs::path& path) {
   ClientLogScan scan;

@@ -37,6 +37,7 @@ void ZoneWatcher::follow(fs::path path) {
   if (scan.zone) {
     state_.area_level = scan.zone->area_level;
     state_.last_zone = scan.zone->zone;
+    state_.last_area_level = scan.zone->area_level;
     report(scan.zone->zone, scan.zone->area_level);
   }
 }
@@ -78,8 +79,10 @@ void ZoneWatcher::tick() {
     state_.unfinished.erase(0, state_.unfinished.size() - kMaxReadPerTick);
   data.resize(complete);
   const auto zone = parse_client_log_chunk(text::lossy_utf8(data), state_.area_level);
-  if (zone && zone->zone != state_.last_zone) {
+  // The same zone entered again at another area level is news too.
+  if (zone && (zone->zone != state_.last_zone || zone->area_level != state_.last_area_level)) {
     state_.last_zone = zone->zone;
+    state_.last_area_level = zone->area_level;
     report(zone->zone, zone->area_level);
   }
 }

@@ -31,6 +31,7 @@ struct ZoneWatcherState {
   uint64_t offset = 0;
   std::optional<uint32_t> area_level;
   std::string last_zone;
+  std::optional<uint32_t> last_area_level;  // of the last event sent
   uint32_t tick = 0;
   // The end of the last read when it stopped inside a line: kept, at most one read cap long, until the
   // line is finished.

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "client_log/discovery.h"
+
 namespace tarvik::feeds {
 namespace fs = std::filesystem;
 namespace {
@@ -14,11 +16,12 @@ bool path_exists(const fs::path& p) {
 }  // namespace
 
 fs::path locate_poe2_folder(const platform::KnownFolders& folders) {
-  if (!folders.documents) return "Path of Exile 2";
-  fs::path primary = *folders.documents / "My Games" / "Path of Exile 2";
+  const client_log::GameInstall game = client_log::find_game_install(folders);
+  if (!game.documents) return "Path of Exile 2";
+  fs::path primary = *game.documents / "My Games" / "Path of Exile 2";
   if (path_exists(primary)) return primary;
-  if (!folders.profile) return primary;
-  fs::path alternative = *folders.profile / "OneDrive" / "Documents" / "My Games" / "Path of Exile 2";
+  if (!game.profile) return primary;
+  fs::path alternative = *game.profile / "OneDrive" / "Documents" / "My Games" / "Path of Exile 2";
   return path_exists(alternative) ? alternative : primary;
 }
 

@@ -26,8 +26,7 @@ rt::task<Result<FeedsPayload>> load_tarvik_feeds(FeedsContext ctx, bool force_re
   p.from_cache = weights->cached && economy->cached && anoints_cached;
 
   p.poe2_dir = text::path_to_text(locate_poe2_folder(ctx.folders));
-  if (auto log = client_log::find_client_log(client_log::client_log_candidates(ctx.folders)))
-    p.client_log_path = text::path_to_text(*log);
+  if (auto log = client_log::find_game_install(ctx.folders).client_log) p.client_log_path = text::path_to_text(*log);
   p.detected_build = find_active_build(ctx.folders);
   co_return p;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "feeds/test_support.h"
 
 namespace tarvik::client_log {
@@ -27,16 +29,25 @@ TEST(FindClientLog, NewestRegularFileAndEarlierOnTies) {
   EXPECT_FALSE(find_client_log({folder, d / "missing"}));
 }
 
-TEST(ClientLogCandidates, SteamLibrariesThenStandaloneInstalls) {
+TEST(ClientLogCandidates, PrefixByPrefixGameFoldersFirst) {
   platform::KnownFolders k;
   k.home = "/home/p";
   k.profile = "/home/p";
-  k.steam_libraries = {"/home/p/.steam/steam", "/mnt/games"};
+  k.wine_prefixes = {{"/home/p/.steam/steam/steamapps/compatdata/2694490/pfx",
+                      "/home/p/.steam/steam/steamapps/compatdata/2694490/pfx/drive_c/users/steamuser",
+                      {"/home/p/.steam/steam/steamapps/common/Path of Exile 2", "/mnt/games/steamapps/common/Path of Exile 2"},
+                      "Steam"},
+                     {"/home/p/.wine", std::nullopt, {}, "~/.wine"}};
   const auto c = client_log_candidates(k);
   ASSERT_GE(c.size(), 3u);
-  EXPECT_EQ(c[0], fs::path("/home/p/.steam/steam/steamapps/common/Path of Exile 2/logs/Client.txt"));
-  EXPECT_EQ(c[1], fs::path("/mnt/games/steamapps/common/Path of Exile 2/logs/Client.txt"));
-  EXPECT_EQ(c[2], fs::path("/home/p/AppData/Local/Programs/Path of Exile 2/logs/Client.txt"));
+  EXPECT_EQ(c[0].path, fs::path("/home/p/.steam/steam/steamapps/common/Path of Exile 2/logs/Client.txt"));
+  EXPECT_EQ(c[1].path, fs::path("/mnt/games/steamapps/common/Path of Exile 2/logs/Client.txt"));
+  // Every place of a prefix comes before the next prefix's; the user's programs folder only with a user.
+  auto programs = [](const LogCandidate& x) { return x.path.string().find("/AppData/Local/Programs/") != std::string::npos; };
+  EXPECT_TRUE(std::is_sorted(c.begin(), c.end(), [](auto& x, auto& y) { return x.prefix < y.prefix; }));
+  EXPECT_EQ(std::count_if(c.begin(), c.end(), programs), 1);
+  EXPECT_EQ(c.back().prefix, 1u);
+  for (const auto& x : c) EXPECT_EQ(x.path.filename(), "Client.txt");
   EXPECT_TRUE(client_log_candidates(platform::KnownFolders{}).empty());
 }
 

@@ -47,21 +47,52 @@ TEST(SerializeZoneChanged, FieldOrderAndNullLevel) {
             R"({"zone":"Clearfell","area_level":null,"log_path":"/l"})");
 }
 
-TEST_F(Watch, TailZoneAtStartThenOnlyChangedNames) {
+TEST_F(Watch, TailZoneAtStartThenOnlyChanges) {
   write_file(log_, level(1) + scene("Clearfell"));
   current_ = log_;
   watcher_.start();
   EXPECT_EQ(events_, std::vector<std::string>{event("Clearfell", 1, log_)});
 
   watcher_.tick();  // nothing new
-  append_file(log_, level(2) + scene("Clearfell"));
-  watcher_.tick();  // same name, other level: dropped
+  append_file(log_, level(1) + scene("Clearfell"));
+  watcher_.tick();  // the same zone at the same level: dropped
   append_file(log_, level(5) + scene("The Grelwood") + level(6));
   watcher_.tick();
   ASSERT_EQ(events_.size(), 2u);
   EXPECT_EQ(events_[1], event("The Grelwood", 5, log_));
   EXPECT_EQ(watcher_.state().area_level, 6u);
   EXPECT_EQ(finds_, 1);  // no rediscovery before the 20th tick
+}
+
+// Entering the zone the page shows once more, at another area level: the page gets the new level.
+TEST_F(Watch, TheSameZoneAtAnotherLevel) {
+  const std::string entered = "2025/01/02 10:00:00 1 a [INFO Client 1] : You have entered Clearfell.\n";
+  struct Case {
+    const char* what;
+    std::string at_start, then;
+    std::vector<std::string> want;  // events after the one at start
+  };
+  const Case cases[] = {
+      {"a higher level", level(1) + scene("Clearfell"), level(2) + scene("Clearfell"), {event("Clearfell", 2, log_)}},
+      {"a lower level", level(9) + scene("Clearfell"), level(3) + entered, {event("Clearfell", 3, log_)}},
+      {"a level where none was known", scene("Clearfell"), level(4) + scene("Clearfell"), {event("Clearfell", 4, log_)}},
+      {"the level line of the next area after it", level(1) + scene("Clearfell"), scene("Clearfell") + level(7), {}},
+      {"the same level in the other line form", level(1) + scene("Clearfell"), entered, {}},
+  };
+  for (const auto& c : cases) {
+    write_file(log_, c.at_start);
+    current_ = log_;
+    events_.clear();
+    ZoneWatcher watcher([this] { return current_; },
+                        [this](const ZoneChanged& z) { events_.push_back(serialize_zone_changed(z).dump()); });
+    watcher.start();
+    ASSERT_EQ(events_.size(), 1u) << c.what;
+    events_.clear();
+    append_file(log_, c.then);
+    watcher.tick();
+    watcher.tick();
+    EXPECT_EQ(events_, c.want) << c.what;
+  }
 }
 
 TEST_F(Watch, NoLogAtStartIsLookedForEveryTick) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The zone the player is already in when the overlay starts reaches the page: a Client.txt that ends on a
 zone line before the start is shown once the page has loaded, with exactly one "zone-changed"; a reload
-and a restart get it again; a change after load arrives once; scene lines that are no zone keep it."""
+and a restart get it again; a change after load arrives once, and so does the same zone at another area
+level; scene lines that are no zone keep it."""
 import os
 import sys
 import time
@@ -49,14 +50,22 @@ def main():
         time.sleep(2 * TICK)
         c.equal(len(zone_events(s)), 3, "a change after load arrives once")
 
+        home.append(*enter_zone("Azak Bog", 38, seed=3))
+        wait_header(s, "Azak Bog · Lv 38")
+        time.sleep(2 * TICK)
+        c.equal(len(zone_events(s)), 4, "the same zone at another level arrives once, with the new level")
+        home.append(*enter_zone("Azak Bog", 38, seed=4))
+        time.sleep(2 * TICK)
+        c.equal(len(zone_events(s)), 4, "the same zone at the same level sends nothing")
+
         home.append("[SCENE] Set Source [Act 3]", "[SCENE] Set Source [Atlas]", "[SCENE] Set Source [(unknown)]")
         time.sleep(3 * TICK)
-        c.equal(len(zone_events(s)), 3, "panel and login scenes send nothing")
-        c.check("Azak Bog · Lv 36" in s.eval(HEADER), "the zone before them stays")
+        c.equal(len(zone_events(s)), 4, "panel and login scenes send nothing")
+        c.check("Azak Bog · Lv 38" in s.eval(HEADER), "the zone before them stays")
 
         _end(s.program.pid)
         s.launch()
-        wait_header(s, "Azak Bog · Lv 36")
+        wait_header(s, "Azak Bog · Lv 38")
         time.sleep(TICK)
         c.equal(len(zone_events(s)), 1, "a restarted program hands the zone to its page once")
     finally:

@@ -37,7 +37,7 @@ TEST(KnownFolders, NoHomeMeansNoDocuments) {
   EXPECT_FALSE(k.cache);
 }
 
-TEST(KnownFolders, SteamPrefixOfTheGameIsPreferred) {
+TEST(KnownFolders, SteamLibrariesAndTheGamesProtonPrefix) {
   TempDir home, disk;
   FolderEnv env;
   env.home = home.path().string();
@@ -55,12 +55,38 @@ TEST(KnownFolders, SteamPrefixOfTheGameIsPreferred) {
   EXPECT_EQ(before.steam_libraries[0], home / ".steam" / "steam");
   EXPECT_EQ(before.steam_libraries[1], disk.path());
 
-  const fs::path user = disk / "steamapps" / "compatdata" / "2694490" / "pfx" / "drive_c" / "users" / "steamuser";
+  ASSERT_EQ(before.wine_prefixes.size(), 1u);
+  EXPECT_FALSE(before.wine_prefixes[0].profile);  // the game has no prefix yet
+
+  // The prefix lies in the library the game is installed in; both libraries' copies run in it.
+  const fs::path pfx = disk / "steamapps" / "compatdata" / "2694490" / "pfx";
+  const fs::path user = pfx / "drive_c" / "users" / "steamuser";
   fs::create_directories(user);
+  fs::create_directories(pfx / "drive_c" / "users" / "Public");
   const KnownFolders k = resolve_known_folders(env);
-  EXPECT_EQ(k.documents, user / "Documents");
-  EXPECT_EQ(k.profile, user);
+  EXPECT_EQ(k.documents, home / "Documents");  // the player's own stay as they are
   EXPECT_EQ(k.home, home.path());
+  ASSERT_EQ(k.wine_prefixes.size(), 1u);
+  EXPECT_EQ(k.wine_prefixes[0].root, pfx);
+  EXPECT_EQ(k.wine_prefixes[0].profile, user);
+  EXPECT_EQ(k.wine_prefixes[0].game_folders,
+            (std::vector<fs::path>{home / ".steam" / "steam" / "steamapps" / "common" / "Path of Exile 2",
+                                   disk / "steamapps" / "common" / "Path of Exile 2"}));
+}
+
+// A prefix reached in two ways is searched once, with the game folders of both.
+TEST(KnownFolders, EachPrefixOnce) {
+  TempDir home;
+  FolderEnv env;
+  env.home = home.path().string();
+  env.wine_prefix = (home / ".wine").string();
+  fs::create_directories(home / ".wine" / "drive_c");
+  write_file(home / ".config" / "lutris" / "games" / "poe2.yml",
+             "# Lutris\r\ngame:\r\n  exe: /games/Path of Exile 2/PathOfExile.exe\r\n   \r\n  prefix: ~/.wine/\r\n");
+  const KnownFolders k = resolve_known_folders(env);
+  ASSERT_EQ(k.wine_prefixes.size(), 1u);
+  EXPECT_EQ(k.wine_prefixes[0].found_by, "$WINEPREFIX");
+  EXPECT_EQ(k.wine_prefixes[0].game_folders, std::vector<fs::path>{"/games/Path of Exile 2"});
 }
 
 }  // namespace

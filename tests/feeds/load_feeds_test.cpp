@@ -146,7 +146,11 @@ TEST_F(LoadFeeds, ReportsTheNewestClientLog) {
   serve_all();
   const fs::path log = home_ / ".steam" / "steam" / "steamapps" / "common" / "Path of Exile 2" / "logs" / "Client.txt";
   write_file(log, "x\n");
-  auto r = load(false);
+  FeedsContext ctx = context(site_.client());
+  platform::FolderEnv env;
+  env.home = home_.path().string();
+  ctx.folders = platform::resolve_known_folders(env);
+  auto r = run_task(load_tarvik_feeds(std::move(ctx), false));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->client_log_path, log.string());
 }
