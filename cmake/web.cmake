@@ -9,6 +9,7 @@ set(TARVIK_WEB_INPUTS
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/package.json
   ${CMAKE_SOURCE_DIR}/web/vite.config.ts
+  ${CMAKE_SOURCE_DIR}/web/tools/theme-colours.mjs
   ${TARVIK_WEB_SOURCES}
 )
 

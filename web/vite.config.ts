@@ -1,9 +1,11 @@
 import { defineConfig } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import tailwindcss from '@tailwindcss/vite';
+import { fileURLToPath } from 'node:url';
+import { themeColoursPlugin } from './tools/theme-colours.mjs';
 
 export default defineConfig({
-  plugins: [tailwindcss(), svelte()],
+  plugins: [themeColoursPlugin(fileURLToPath(new URL('.', import.meta.url))), tailwindcss(), svelte()],
   clearScreen: false,
   server: {
     port: 1420,

@@ -129,6 +129,10 @@ def run(s, shots, home, tag):
     s.eval("(document.querySelector('[data-testid=build-card]').click(), 1)")
     s.eval("(document.querySelector('[data-testid=checklist-toggle]').click(), 1)")
     shots.window(f"copilot-closed-again-{tag}")
+    # A build picked by hand, which the co-pilot marks as the player's pick.
+    s.eval("(document.querySelector('[data-testid=build-card]').click(), 1)")
+    s.eval("(document.querySelectorAll('[data-testid=picker-row]')[1].click(), 1)")
+    shots.window(f"copilot-pick-{tag}")
 
     click_view(s, "appraise")
     shots.window(f"zone-banner-{tag}")

@@ -37,8 +37,41 @@ describe('taking the documents from a feed reply', () => {
     expect(sorted.map((x) => x.key)).toEqual(['p2', 'p1', 'p3', 'n1', 'z1', 'n2', 'neg']);
   });
 
-  it('leaves out list elements that are not records', () => {
-    expect(buildListOf([null, 3, 'x', b('ok', 1)])).toEqual([b('ok', 1)]);
+  it('leaves out list elements that are not records or carry no text key', () => {
+    expect(buildListOf([null, 3, 'x', { title: 'no key' }, { key: '' }, { key: 7 }, b('ok', 1)])).toEqual([b('ok', 1)]);
+  });
+
+  it('keeps the first of equal keys in every keyed list of the documents', () => {
+    const slot = (key: string | undefined, slot: string) => ({ ...(key === undefined ? {} : { key }), slot });
+    const taken = takeFeeds({
+      build_weights: {
+        builds: [
+          { key: 'witch/blood-mage', title: 'first', top_score: 70, slots: [slot('helmet', 'Helmet'), slot('helmet', 'Second Helmet'), slot(undefined, 'A'), slot(undefined, 'B'), slot('body', 'Body')] },
+          { key: 'ranger/deadeye', title: 'other', top_score: 80 },
+          // A later copy with a higher score does not displace the first one.
+          { key: 'witch/blood-mage', title: 'second', top_score: 99 },
+        ],
+      },
+      anoints: {
+        anoints: [
+          { name: 'Heart of Flame', stats: ['first'] },
+          { name: 'heart of flame', stats: ['second'] },
+          { name: 'Coated Arms', stats: [] },
+        ],
+        emotions: [
+          { slug: 'liquid_rage', name: 'first' },
+          { slug: 'liquid_rage', name: 'second' },
+          { slug: 'liquid_calm' },
+        ],
+      },
+    });
+    expect(taken.builds.map((x) => [x.key, x.title])).toEqual([
+      ['ranger/deadeye', 'other'],
+      ['witch/blood-mage', 'first'],
+    ]);
+    expect(taken.builds[1].slots?.map((s) => s.slot)).toEqual(['Helmet', 'A', 'B', 'Body']);
+    expect(taken.anoints?.anoints.map((a) => a.stats)).toEqual([['first'], []]);
+    expect(taken.anoints?.emotions.map((e) => e.name ?? e.slug)).toEqual(['first', 'liquid_calm']);
   });
 
   it('takes the other members unchanged and gives empty values for missing ones', () => {

@@ -42,15 +42,57 @@ function scoreOf(b: { top_score?: unknown }): number {
   return typeof b.top_score === 'number' && Number.isFinite(b.top_score) ? b.top_score : 0;
 }
 
-/** The build list of a build-weights document: the array itself, or the `builds` array of an object. */
+/**
+ * The elements of `list` whose key is not already taken by an earlier one: lists drawn keyed by it never
+ * repeat a key. Elements without a key (`keyOf` null) are all kept.
+ */
+export function firstOfEqualKeys<T>(list: readonly T[], keyOf: (element: T) => string | null): T[] {
+  const taken = new Set<string>();
+  return list.filter((element) => {
+    const key = keyOf(element);
+    if (key === null) return true;
+    if (taken.has(key)) return false;
+    taken.add(key);
+    return true;
+  });
+}
+
+const textKey = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);
+
+/** A build with its slots, the first of each slot key. */
+function soundBuild(build: Record<string, unknown>): BuildPreset {
+  const b = build as unknown as BuildPreset;
+  if (!Array.isArray(b.slots)) return b;
+  return { ...b, slots: firstOfEqualKeys(b.slots, (s) => (isRecord(s) ? textKey(s.key) : null)) };
+}
+
+/**
+ * The build list of a build-weights document: the array itself, or the `builds` array of an object.
+ * A build is known by its key, so an element without a text key is left out, and of builds with equal
+ * keys the first one is kept.
+ */
 export function buildListOf(buildWeights: unknown): BuildPreset[] {
   const list = Array.isArray(buildWeights)
     ? buildWeights
     : isRecord(buildWeights) && Array.isArray(buildWeights.builds)
       ? buildWeights.builds
       : [];
-  // An element that is not a record cannot be a build at all.
-  return list.filter(isRecord) as unknown as BuildPreset[];
+  const builds = list.filter((b): b is Record<string, unknown> => isRecord(b) && textKey(b.key) !== null);
+  return firstOfEqualKeys(builds, (b) => b.key as string).map(soundBuild);
+}
+
+/** The anoints document with the first entry of each name (any letter case) and of each emotion slug. */
+export function anointsOf(anoints: unknown): AnointsFeed | null {
+  if (anoints === undefined || anoints === null) return null;
+  if (!isRecord(anoints)) return anoints as AnointsFeed;
+  const out: Record<string, unknown> = { ...anoints };
+  if (Array.isArray(anoints.anoints)) {
+    out.anoints = firstOfEqualKeys(anoints.anoints, (a) => (isRecord(a) ? (textKey(a.name)?.toLowerCase() ?? null) : null));
+  }
+  if (Array.isArray(anoints.emotions)) {
+    out.emotions = firstOfEqualKeys(anoints.emotions, (e) => (isRecord(e) ? textKey(e.slug) : null));
+  }
+  return out as unknown as AnointsFeed;
 }
 
 /** Highest `top_score` first; a missing score counts as 0; equal scores keep their order. */
@@ -67,7 +109,7 @@ export function takeFeeds(payload: unknown): TakenFeeds {
   return {
     builds: sortByTopScore(buildListOf(p.build_weights)),
     economy: (p.economy ?? null) as EconomyFeed | null,
-    anoints: (p.anoints ?? null) as AnointsFeed | null,
+    anoints: anointsOf(p.anoints),
     poe2Dir: typeof p.poe2_dir === 'string' ? p.poe2_dir : '',
     clientLogPath: typeof p.client_log_path === 'string' ? p.client_log_path : '',
     detectedBuild: isRecord(p.detected_build) ? (p.detected_build as DetectedBuild) : null,

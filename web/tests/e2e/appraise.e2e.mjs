@@ -195,6 +195,45 @@ const failed = await runCases('appraisal view', [
       }),
   ],
   [
+    'the history keys keep their directions after the drop-down was used',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context);
+        for (const item of [
+          'Item Class: Rings\nRarity: Rare\nBrimstone Band\nSapphire Ring',
+          'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt',
+          'Item Class: Waystones\nRarity: Rare\nDread Path\nWaystone (Tier 15)',
+        ]) {
+          await emit(page, 'appraise-item', item);
+        }
+        const shown = async () => [(await text(page, 'card-title')).split(' · ')[0].trim(), await page.getByTestId('history-select').inputValue()];
+        const select = page.getByTestId('history-select');
+        await select.focus();
+        await select.selectOption('1');
+        assert.deepEqual(await shown(), ['Headhunter', '1']);
+        assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'BODY', 'the focus is back on the page');
+        for (const [key, title, index] of [
+          ['Alt+ArrowLeft', 'Brimstone Band', '2'],
+          ['Alt+ArrowRight', 'Headhunter', '1'],
+          [']', 'Dread Path', '0'],
+          ['[', 'Headhunter', '1'],
+        ]) {
+          await page.keyboard.press(key);
+          assert.deepEqual(await shown(), [title, index], key);
+        }
+        // Still focused (reached with the keyboard, or opened and closed without a choice): the same directions.
+        for (const [key, title, index] of [
+          ['Alt+ArrowRight', 'Dread Path', '0'],
+          ['Alt+ArrowLeft', 'Headhunter', '1'],
+          ['[', 'Brimstone Band', '2'],
+        ]) {
+          await select.focus();
+          await page.keyboard.press(key);
+          assert.deepEqual(await shown(), [title, index], `${key} in the drop-down`);
+        }
+      }),
+  ],
+  [
     "the card's image: the next address after each failure, no frame when none loads",
     () =>
       withContext(async (context) => {

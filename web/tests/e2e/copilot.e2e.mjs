@@ -30,7 +30,7 @@ const server = await serve();
 const browser = await launch();
 const { pageErrors, withContext } = contextRunner(browser);
 
-async function open(context, { width = 700, height = 880, scale = 100 } = {}) {
+async function open(context, { width = 700, height = 880, scale = 100, docs = documents } = {}) {
   const page = await context.newPage();
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await page.setViewportSize({ width, height });
@@ -39,7 +39,7 @@ async function open(context, { width = 700, height = 880, scale = 100 } = {}) {
       window.__TARVIK_STANDIN_CONFIG__ = cfg;
       localStorage.setItem('tarvik_ui_scale_v1', String(s));
     },
-    [{ documents }, scale],
+    [{ documents: docs }, scale],
   );
   await page.goto(server.url);
   await until(
@@ -99,6 +99,26 @@ const failed = await runCases('co-pilot', [
       }),
   ],
   [
+    'a build list with a repeated key still gives the whole picker; a pick says so and can go back to detection',
+    () =>
+      withContext(async (context) => {
+        const repeated = structuredClone(documents);
+        repeated.build_weights.builds.push(build('witch/blood-mage', 'Witch', 'Blood Mage Copy', 95, 'Chronomancer'));
+        const page = await open(context, { docs: repeated });
+        await tab(page, 'Co-Pilot');
+        await page.getByTestId('build-card').click();
+        await until(async () => (await page.getByTestId('picker-row').count()) === 4, 'four rows');
+        assert.equal(await page.getByPlaceholder('Search builds, classes, ascendancies...').count(), 1);
+        assert.deepEqual(await page.getByTestId('class-chips').getByRole('button').allInnerTexts(), ['All (4)', 'Druid (1)', 'Ranger (1)', 'Witch (2)']);
+        assert.equal(await page.getByText('Blood Mage Copy').count(), 0, 'the first of equal keys is kept');
+        await page.getByTestId('picker-row').filter({ hasText: 'Bone Army' }).click();
+        assert.match(await page.getByTestId('build-choice').innerText(), /Your pick/);
+        await page.getByTestId('use-detection').click();
+        await until(() => page.getByTestId('detect-message').count(), 'the detection');
+        assert.equal(await page.getByTestId('build-choice').count(), 0, 'nothing detected: neither a pick nor a detection');
+      }),
+  ],
+  [
     'a sync link opens the co-pilot and shows the success box; the zone fills the banner and the checklist',
     () =>
       withContext(async (context) => {
@@ -111,7 +131,11 @@ const failed = await runCases('co-pilot', [
         assert.equal((await page.getByTestId('zone-line').innerText()).trim(), 'Watching PoE2 Client.txt — enter any zone to auto-track');
         await emit(page, 'zone-changed', { zone: 'The Halls of the Dead', area_level: 52, log_path: '/games/Client.txt' });
         assert.equal((await page.getByTestId('zone-line').innerText()).trim(), 'Detected Zone: The Halls of the Dead(Lv 52)');
-        assert.equal(await page.getByTestId('zone-bonus-line').count(), 3);
+        assert.deepEqual((await page.getByTestId('zone-bonus-line').allInnerTexts()).map((t) => t.replace(/\s+/g, ' ').trim()), [
+          "Act 4 Bonus Tawhoa's Test → +5 to Dexterity or +5% to Lightning Resistance ✓ Done",
+          "Act 4 Bonus Tasalio's Test → +5 to Intelligence or +5% to Cold Resistance ✓ Done",
+          "Act 4 Bonus Ngamahu's Test → +5 to Strength or +5% to Fire Resistance ✓ Done",
+        ]);
         await page.getByTestId('zone-bonus-line').nth(1).getByRole('button', { name: '✓ Done' }).click();
         assert.equal(await page.getByTestId('zone-bonus-line').count(), 2);
         await page.getByTestId('checklist-toggle').click();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { campaignBonuses, pendingBonuses, toggledDone, zoneBonuses } from './bonuses';
+import { bannerRows, bonusText, campaignBonuses, pendingBonuses, toggledDone, zoneBonuses } from './bonuses';
 
 describe('the campaign table', () => {
   it('has the 29 rows with their ids in order and the category counts', () => {
@@ -61,5 +61,29 @@ describe('ticking', () => {
     done = toggledDone(['quest-1-beira', 'quest-5-candlemass', 'quest-1-beira'], 'quest-1-beira');
     expect(done).toEqual(['quest-5-candlemass']);
     expect(toggledDone(done, 'quest-1-beira')).toEqual(['quest-5-candlemass', 'quest-1-beira']);
+  });
+});
+
+describe('what a row grants', () => {
+  const bonus = (stat: string, options: string[] = []) => ({ ...campaignBonuses[0], id: `x-${stat}-${options.length}`, stat, options });
+
+  it.each([
+    ['a stat', campaignBonuses[0], '+10% to Cold Resistance'],
+    ['a choice of two', campaignBonuses[17], '+5 to Dexterity or +5% to Lightning Resistance'],
+    ['a choice of three', campaignBonuses[11], '25% increased Stun Threshold or 30% increased Elemental Ailment Threshold or 25% increased Mana Regeneration Rate'],
+    ['blank options are left out', bonus('', [' ', '+5 to Strength', '']), '+5 to Strength'],
+    ['nothing at all', bonus('  ', []), ''],
+  ])('%s', (_n, b, text) => {
+    expect(bonusText(b)).toBe(text);
+  });
+
+  it('the banner names every choice of the Halls of the Dead and draws no row without text', () => {
+    const rows = bannerRows([...zoneBonuses('The Halls of the Dead'), bonus('', [])]);
+    expect(rows.map((r) => `${r.bonus.source} → ${r.text}`)).toEqual([
+      "Tawhoa's Test → +5 to Dexterity or +5% to Lightning Resistance",
+      "Tasalio's Test → +5 to Intelligence or +5% to Cold Resistance",
+      "Ngamahu's Test → +5 to Strength or +5% to Fire Resistance",
+    ]);
+    expect(bannerRows([bonus('', ['', ' '])])).toEqual([]);
   });
 });

@@ -109,3 +109,23 @@ export function toggledDone(done: readonly unknown[], id: string): unknown[] {
 export function pendingBonuses(zone: string, done: readonly unknown[]): CampaignBonus[] {
   return zoneBonuses(zone).filter((b) => !done.includes(b.id));
 }
+
+/** What a row grants, as one line: its stat, or for a choice its options joined by " or ". */
+export function bonusText(b: Pick<CampaignBonus, 'stat' | 'options'>): string {
+  const stat = b.stat.trim();
+  if (stat !== '') return stat;
+  return b.options
+    .map((o) => o.trim())
+    .filter((o) => o !== '')
+    .join(' or ');
+}
+
+export interface BannerRow {
+  bonus: CampaignBonus;
+  text: string;
+}
+
+/** The zone banner's lines: each pending row with what it grants; a row with nothing to name is left out. */
+export function bannerRows(pending: readonly CampaignBonus[]): BannerRow[] {
+  return pending.map((bonus) => ({ bonus, text: bonusText(bonus) })).filter((r) => r.text !== '');
+}

@@ -49,3 +49,8 @@ export function parseSyncLink(text: string): SyncLink | null {
 export function findLinkedBuild<B extends { key: string; slug: string }>(name: string, builds: readonly B[]): B | null {
   return builds.find((b) => b.key === name || b.slug === name) ?? null;
 }
+
+/** What the co-pilot says of a link dropped because the build list is missing. */
+export function linkIgnoredText(build: string): string {
+  return `Link for ${build} ignored: the build list is not loaded`;
+}

@@ -1,5 +1,6 @@
 // The co-pilot's state: the build picker, build detection and the build sync.
 import { defaultModelSlug } from '../config';
+import { linkIgnoredText } from '../copilot/deepLink';
 import { matchDetectedBuild, stageForAreaLevel } from '../copilot/detection';
 import { buildClasses, buildRanks, pickerBuilds } from '../copilot/picker';
 import type { BuildPreset } from '../documents';
@@ -67,20 +68,29 @@ export class CopilotState {
     this.classFilter = this.classFilter === slug ? 'all' : slug;
   }
 
-  /** A row of the picker: that build becomes the chosen one and the picker closes. */
+  /** A row of the picker: that build becomes the player's pick and the picker closes. */
   pickBuild(key: string): void {
-    this.#s.build.activeBuildKey = key;
+    this.#s.build.pick(key);
     this.detectMessage = '';
     this.pickerOpen = false;
   }
 
-  /** A detection that came with the documents: a build the list holds becomes the chosen build. */
+  /**
+   * A detection that came with the documents: a build the list holds becomes the chosen build, unless the
+   * player picked one (the caller checks).
+   */
   applyDetection(detected: DetectedBuild, builds: readonly BuildPreset[]): void {
     const build = matchDetectedBuild(detected, builds);
     if (!build) return;
-    this.#s.build.activeBuildKey = build.key;
+    this.#s.build.detected(build.key, detected.source ?? '');
     if (isStageLevel(detected.stage_level)) this.#s.build.activeStage = detected.stage_level;
     this.detectMessage = `Auto-detected from ${detected.source ?? ''}.`;
+  }
+
+  /** The player gives up their pick: detection decides again, starting now. */
+  returnToDetection(): Promise<void> {
+    this.#s.build.forgetPick();
+    return this.autoDetectBuild();
   }
 
   /** The Auto-Detect button: the game's files first, then the saved weapon's best build fit. */
@@ -112,11 +122,17 @@ export class CopilotState {
       this.pickerOpen = true;
       return;
     }
-    this.#s.build.activeBuildKey = found.build.key;
+    this.#s.build.detected(found.build.key, found.source);
     const stage = found.stage ?? stageForAreaLevel(this.#s.zone.areaLevel);
     if (isStageLevel(stage)) this.#s.build.activeStage = stage;
     this.detectMessage = `Auto-detected ${found.build.title} from ${found.source}.`;
     this.pickerOpen = false;
+  }
+
+  /** A sync link dropped for want of a build list: the sync area says so. */
+  linkIgnored(build: string): void {
+    this.syncMessage = '';
+    this.syncError = linkIgnoredText(build);
   }
 
   /** Writes a build's loot filter and build-planner file into the game folder; a key naming no build does nothing. */
@@ -127,6 +143,8 @@ export class CopilotState {
   ): Promise<void> {
     const build = this.#builds().find((b) => b.key === key);
     if (!build) return;
+    // Syncing a build makes it the player's choice, as picking it does.
+    this.#s.build.pick(build.key);
     this.#syncsRunning += 1;
     this.syncMessage = '';
     this.syncError = '';

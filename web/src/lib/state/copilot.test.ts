@@ -140,6 +140,64 @@ describe('sync links', () => {
     expect([p.page.shell.view, p.page.build.activeBuildKey]).toEqual(['sync', 'witch/blood-mage']);
   });
 
+  describe('a link that comes before the build list', () => {
+    const IGNORED = 'Link for blood-mage ignored: the build list is not loaded';
+    /** A page whose feed loads answer when the test says; the first link comes at once after start. */
+    function waitingPage() {
+      const loads: Array<{ ok: (v: unknown) => void; fail: (e: unknown) => void }> = [];
+      const p = copilotPage({ feeds: () => new Promise((ok, fail) => loads.push({ ok, fail })) }, { [K.activeStage]: '15' });
+      p.page.start();
+      return { p, loads };
+    }
+    const outcome = (p: ReturnType<typeof copilotPage>) => [p.syncs().length, p.page.shell.view, p.page.copilot.syncError, p.page.build.activeStage];
+
+    it('is acted on when the start-up load brings the list in time', async () => {
+      const { p, loads } = waitingPage();
+      await vi.advanceTimersByTimeAsync(0);
+      p.emit('deep-link-sync', 'tarvik://sync?build=blood-mage&lvl=45');
+      await vi.advanceTimersByTimeAsync(59_000);
+      expect(outcome(p)).toEqual([0, 'appraise', '', 15]);
+      loads[0].ok(structuredClone(feeds));
+      await vi.advanceTimersByTimeAsync(0);
+      expect(outcome(p)).toEqual([1, 'sync', '', 45]);
+    });
+
+    it.each([
+      ['the start-up load takes too long', async (w: ReturnType<typeof waitingPage>) => void (await vi.advanceTimersByTimeAsync(60_000))],
+      ['the start-up load fails', async (w: ReturnType<typeof waitingPage>) => w.loads[0].fail('Failed to fetch build-weights.json: timed out')],
+      ['the start-up load brings no builds', async (w: ReturnType<typeof waitingPage>) => w.loads[0].ok({ ...structuredClone(feeds), build_weights: [] })],
+    ])('is dropped with a message when %s, and a later list does not bring it back', async (_n, end) => {
+      const w = waitingPage();
+      await vi.advanceTimersByTimeAsync(0);
+      w.p.emit('deep-link-sync', 'tarvik://sync?build=blood-mage&lvl=45');
+      await end(w);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(outcome(w.p)).toEqual([0, 'sync', IGNORED, 15]);
+      // Minutes later a Refresh brings the list: nothing is synced, the stage stays.
+      await vi.advanceTimersByTimeAsync(180_000);
+      w.p.page.shell.view = 'appraise';
+      const refresh = w.p.page.feeds.loadFeeds(true);
+      w.loads.at(-1)!.ok(structuredClone(feeds));
+      await refresh;
+      expect(outcome(w.p)).toEqual([0, 'appraise', IGNORED, 15]);
+    });
+
+    it('once start-up is over, is dropped at once; a link after the list came is acted on', async () => {
+      const w = waitingPage();
+      await vi.advanceTimersByTimeAsync(0);
+      w.loads[0].fail('offline');
+      await vi.advanceTimersByTimeAsync(0);
+      w.p.emit('deep-link-sync', 'tarvik://sync?build=blood-mage');
+      expect(outcome(w.p)).toEqual([0, 'sync', IGNORED, 15]);
+      const refresh = w.p.page.feeds.loadFeeds(true);
+      w.loads.at(-1)!.ok(structuredClone(feeds));
+      await refresh;
+      w.p.emit('deep-link-sync', 'tarvik://sync?build=blood-mage&lvl=30');
+      await vi.advanceTimersByTimeAsync(0);
+      expect(outcome(w.p)).toEqual([1, 'sync', '', 30]);
+    });
+  });
+
   it('a second link during a sync starts a second sync; each shows its own outcome', async () => {
     const replies: Array<{ ok: (v: unknown) => void; fail: (e: unknown) => void }> = [];
     const p = await started(
@@ -157,6 +215,66 @@ describe('sync links', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(p.page.copilot.syncMessage).toBe('Synced Loot Filter + Lv 45 .build directly into PoE2!');
     expect(p.page.copilot.syncing).toBe(false);
+  });
+});
+
+describe("the player's pick and detection", () => {
+  const detectedInReply = (detected_build: unknown) => async () => ({ ...structuredClone(feeds), detected_build });
+  const bloodMage = { slug_hint: 'blood-mage', stage_level: 45, source: 'BuildPlanner' };
+  /** The same storage in a new page: the program started again. */
+  const restart = (p: ReturnType<typeof copilotPage>, native: Native) => started(copilotPage(native, Object.fromEntries(p.store.values)));
+  const state = (p: ReturnType<typeof copilotPage>) => [p.page.build.activeBuildKey, p.page.build.choice, p.store.getItem(K.myBuild)];
+
+  it('a detection fills in while nothing is picked; a picked build stays picked across a restart', async () => {
+    const native = { feeds: detectedInReply(bloodMage) };
+    const first = await started(copilotPage(native));
+    expect(state(first)).toEqual(['witch/blood-mage', { kind: 'detected', source: 'BuildPlanner' }, null]);
+    expect(first.page.copilot.detectMessage).toBe('Auto-detected from BuildPlanner.');
+
+    first.page.copilot.pickBuild('ranger/frost-wolf');
+    expect(state(first)).toEqual(['ranger/frost-wolf', { kind: 'pick' }, 'ranger/frost-wolf']);
+    // A Refresh brings the same detection: it no longer replaces the pick.
+    await first.page.feeds.loadFeeds(true);
+    expect(state(first)).toEqual(['ranger/frost-wolf', { kind: 'pick' }, 'ranger/frost-wolf']);
+
+    const again = await restart(first, native);
+    expect(state(again)).toEqual(['ranger/frost-wolf', { kind: 'pick' }, 'ranger/frost-wolf']);
+    expect([again.page.build.activeStage, again.page.copilot.detectMessage]).toEqual([45, '']);
+  });
+
+  it('syncing a detected build makes it the pick', async () => {
+    const native = { feeds: detectedInReply(bloodMage) };
+    const p = await started(copilotPage(native));
+    await p.page.copilot.syncBuild();
+    expect(state(p)).toEqual(['witch/blood-mage', { kind: 'pick' }, 'witch/blood-mage']);
+    p.emit('deep-link-sync', 'tarvik://sync?build=druid/frost-wolf');
+    await vi.runAllTimersAsync();
+    const again = await restart(p, native);
+    expect(state(again)).toEqual(['druid/frost-wolf', { kind: 'pick' }, 'druid/frost-wolf']);
+  });
+
+  it('returning to detection drops the pick, detects at once, and detection fills in after a restart', async () => {
+    const native = { feeds: detectedInReply(bloodMage), detect: async () => ({ build_key: 'druid/frost-wolf', source: 'Tarvik-druid-frost-wolf.filter' }) };
+    const p = await started(copilotPage(native, { [K.myBuild]: 'ranger/frost-wolf', [K.activeBuild]: 'ranger/frost-wolf' }));
+    expect(state(p)).toEqual(['ranger/frost-wolf', { kind: 'pick' }, 'ranger/frost-wolf']);
+    await p.page.copilot.returnToDetection();
+    expect(state(p)).toEqual(['druid/frost-wolf', { kind: 'detected', source: 'Tarvik-druid-frost-wolf.filter' }, null]);
+    const again = await restart(p, native);
+    expect(state(again)).toEqual(['witch/blood-mage', { kind: 'detected', source: 'BuildPlanner' }, null]);
+  });
+
+  it.each([
+    ['any stored text counts as a pick', { [K.myBuild]: '1' }, 'druid/frost-wolf', { kind: 'pick' }],
+    ['an empty text does not', { [K.myBuild]: '' }, 'witch/blood-mage', { kind: 'detected', source: 'BuildPlanner' }],
+  ])('%s', async (_n, init, key, choice) => {
+    const p = await started(copilotPage({ feeds: detectedInReply(bloodMage) }, init));
+    expect([p.page.build.activeBuildKey, p.page.build.choice]).toEqual([key, choice]);
+  });
+
+  it('Auto-Detect that finds nothing keeps the pick', async () => {
+    const p = await started(copilotPage({ detect: async () => null }, { [K.myBuild]: 'witch/blood-mage', [K.activeBuild]: 'witch/blood-mage' }));
+    await p.page.copilot.autoDetectBuild();
+    expect(state(p)).toEqual(['witch/blood-mage', { kind: 'pick' }, 'witch/blood-mage']);
   });
 });
 

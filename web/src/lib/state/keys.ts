@@ -18,6 +18,13 @@ export interface KeyContext {
 
 const FIELD_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 
+/** The history's keys: Alt+Left or "[" for the next older entry, Alt+Right or "]" for the next newer one. */
+export function historyKey(e: Pick<KeyInput, 'key' | 'altKey'>): 'older-entry' | 'newer-entry' | null {
+  if ((e.altKey && e.key === 'ArrowLeft') || e.key === '[') return 'older-entry';
+  if ((e.altKey && e.key === 'ArrowRight') || e.key === ']') return 'newer-entry';
+  return null;
+}
+
 /** The first rule that applies decides; null leaves the key alone. */
 export function keyAction(e: KeyInput, ctx: KeyContext): KeyAction | null {
   if (e.key === 'Escape') return 'hide';
@@ -26,9 +33,6 @@ export function keyAction(e: KeyInput, ctx: KeyContext): KeyAction | null {
   if (mod && e.key === '-') return 'scale-down';
   if (mod && e.key === '0') return 'scale-reset';
   const inField = FIELD_TAGS.has((e.targetTag ?? '').toUpperCase());
-  if (!inField && ctx.view === 'appraise' && ctx.historyLength > 1) {
-    if ((e.altKey && e.key === 'ArrowLeft') || e.key === '[') return 'older-entry';
-    if ((e.altKey && e.key === 'ArrowRight') || e.key === ']') return 'newer-entry';
-  }
+  if (!inField && ctx.view === 'appraise' && ctx.historyLength > 1) return historyKey(e);
   return null;
 }

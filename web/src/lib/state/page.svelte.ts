@@ -3,7 +3,8 @@
 // App.svelte creates one and provides it to every component.
 import type { BridgeEvent } from '../bridge';
 import { pendingBonuses, type CampaignBonus } from '../campaign/bonuses';
-import { findLinkedBuild, parseSyncLink } from '../copilot/deepLink';
+import type { SyncLink } from '../copilot/deepLink';
+import type { BuildPreset } from '../documents';
 import { EVENTS, type EventName } from '../commands';
 import type { TakenFeeds } from '../feeds';
 import { headerLine } from '../frame';
@@ -21,8 +22,8 @@ import { Lifecycle } from './lifecycle';
 import { isStageLevel, restoreSettings } from './settings';
 import { ShellState } from './shell.svelte';
 import { ShopState } from './shop.svelte';
-import { readKey, STORAGE_KEYS as K } from './storage';
 import { SweepState } from './sweep.svelte';
+import { SyncLinks } from './syncLinks';
 import { TradeState } from './trade.svelte';
 import { UPDATE_CHECK_DELAY_MS, UpdateState } from './update.svelte';
 import { WeaponState } from './weapon.svelte';
@@ -45,10 +46,9 @@ export class PageState {
   readonly sweep: SweepState;
   readonly trade: TradeState;
   readonly shop: ShopState;
+  readonly links: SyncLinks;
 
   #started = false;
-  /** The last sync link that came before the build list; acted on when the list arrives. */
-  #waitingLink: string | null = null;
   #keyListener = (e: KeyboardEvent) => this.handleKeyDown(e);
 
   constructor(deps: PageDeps) {
@@ -83,6 +83,14 @@ export class PageState {
     this.sweep = new SweepState(deps.writeClipboard, life);
     this.trade = new TradeState(deps, { feeds: this.feeds, cooldown: this.cooldown, appraisal: this.appraisal });
     this.shop = new ShopState(deps, { feeds: this.feeds, build: this.build, cooldown: this.cooldown }, life);
+    this.links = new SyncLinks(life, {
+      builds: () => this.feeds.builds,
+      apply: (link, build) => this.applySyncLink(link, build),
+      ignored: (link) => {
+        this.copilot.linkIgnored(link.build);
+        this.shell.view = 'sync';
+      },
+    });
   }
 
   /** The current zone's campaign bonuses not yet done; none while no zone has been reported. */
@@ -100,9 +108,10 @@ export class PageState {
     if (this.#started || this.life.stopped) return;
     this.#started = true;
     this.restore();
+    this.links.startup();
     // The documents' reply (megabytes of JSON to read) comes after the first frame, not before it.
     this.deps.afterPaint(() => {
-      if (!this.life.stopped) void this.feeds.loadFeeds(false);
+      if (!this.life.stopped) void this.feeds.loadFeeds(false).then(() => this.links.startupDone());
     });
     this.life.timeout().start(() => void this.update.checkForUpdate(false), UPDATE_CHECK_DELAY_MS);
     const keys = this.deps.keyTarget;
@@ -232,32 +241,24 @@ export class PageState {
 
   /** A good feed reply: build detection, the chosen build kept known, a shown appraisal's rows. */
   onFeedsReply(taken: TakenFeeds): void {
-    if (taken.detectedBuild && !readKey(this.deps.store, K.myBuild)) {
+    if (taken.detectedBuild && !this.build.hasPick) {
       this.copilot.applyDetection(taken.detectedBuild, this.feeds.builds);
     }
     this.build.keepKnownBuild();
     this.appraisal.buildMissingRows();
-    const link = this.#waitingLink;
-    if (link !== null && this.feeds.builds.length > 0) {
-      this.#waitingLink = null;
-      this.handleDeepLink(link);
-    }
+    this.links.listArrived();
+  }
+
+  /** A "tarvik://" sync link (see SyncLinks for when it waits or is dropped). */
+  handleDeepLink(url: string): void {
+    this.links.take(url);
   }
 
   /**
-   * A "tarvik://" sync link: its build becomes the chosen one, its stage when it names one of the five,
-   * the co-pilot opens and the build is synced at once. A link that names no build changes nothing; one
-   * that comes before the build list waits for it (the last such link wins).
+   * A sync link naming a build of the list: the build becomes the chosen one, its stage when it names one
+   * of the five, the co-pilot opens and the build is synced at once.
    */
-  handleDeepLink(url: string): void {
-    const link = parseSyncLink(url);
-    if (!link) return;
-    if (this.feeds.builds.length === 0) {
-      this.#waitingLink = url;
-      return;
-    }
-    const build = findLinkedBuild(link.build, this.feeds.builds);
-    if (!build) return;
+  applySyncLink(link: SyncLink, build: BuildPreset): void {
     this.build.activeBuildKey = build.key;
     if (isStageLevel(link.lvl)) this.build.activeStage = link.lvl;
     this.shell.view = 'sync';
