@@ -66,6 +66,15 @@ const HEADHUNTER_ADVANCED = [
   '{ Unique Modifier — Life }', '+52(40-60) to maximum Life', '{ Unique Modifier }', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
 ].join('\n');
 
+const UNIDENTIFIED_RARE = [
+  'Item Class: Gloves', 'Rarity: Rare', 'Riveted Mitts', '--------', 'Armour: 121', '--------', 'Requires: Level 52, 62 Str', '--------',
+  'Item Level: 74', '--------', 'Unidentified',
+].join('\n');
+const GEM = [
+  'Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Lightning, Spell, AoE, Chaining', 'Level: 18', 'Quality: +20% (augmented)',
+  '--------', 'Requires: Level 84', '--------', 'Sockets: S S S S',
+].join('\n');
+
 const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const text = (page, testId) => page.getByTestId(testId).first().innerText();
 /** A screenshot once the colour transitions of the last click have ended. */
@@ -186,6 +195,29 @@ const failed = await runCases('appraisal view', [
         assert.equal(sent.name, 'Wyrmbelt');
         assert.equal(sent.type, 'Heavy Belt');
         await shot(page, 'appraise-unique-no-price');
+      }),
+  ],
+  [
+    'an unidentified rare and a gem without a price: what is known, a search, no affix count or vendor advice',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context, { width: 540, height: 440, scale: 145 });
+        await emit(page, 'appraise-item', UNIDENTIFIED_RARE);
+        await until(async () => (await text(page, 'chip-verdict')) === 'UNIDENTIFIED', 'the card');
+        assert.equal(await text(page, 'guidance'), 'Unidentified — identify to appraise');
+        assert.equal(await text(page, 'no-price-known'), 'Base: Riveted Mitts · Item Level 74');
+        const card = await page.getByTestId('appraisal').innerText();
+        assert.doesNotMatch(card, /vendor|salvage|disenchant|FULL|6\/6|All Mods|Open Affix/i);
+        assert.equal(await page.getByTestId('open-trade').count(), 1);
+        await shot(page, 'appraise-unidentified-145');
+        await emit(page, 'appraise-item', GEM);
+        await until(async () => (await text(page, 'card-title')) === 'Arc', 'the gem card');
+        assert.equal(await text(page, 'chip-verdict'), 'NO PRICE DATA');
+        assert.equal(await text(page, 'chip-gem-level'), 'Level 18');
+        assert.equal(await text(page, 'chip-gem-quality'), 'Quality +20%');
+        assert.equal(await page.getByTestId('chip-sockets').count(), 0);
+        assert.doesNotMatch(await page.getByTestId('appraisal').innerText(), /salvage|vendor|Sockets/i);
+        await shot(page, 'appraise-gem-145');
       }),
   ],
   [
