@@ -184,6 +184,10 @@ const failed = await runCases('appraisal view', [
         assert.doesNotMatch(card, /vendor|salvage|disenchant|Missing vs\.|PoE2 Trade Comps|Your Active Build/i);
         assert.equal(await page.getByTestId('rare-tabs').count(), 0);
         assert.ok((await page.getByTestId('variable-mod').count()) > 0);
+        // Used by no build and without a price: never told to disenchant.
+        await page.locator('[data-tab="builds"]').click();
+        assert.equal(await page.getByTestId('unused-unique').getAttribute('data-case'), 'no-price');
+        assert.doesNotMatch(await text(page, 'unique-builds'), /disenchant|floor price/i);
         // The comparison runs as a unique's, by name.
         await page.getByTestId('query-trade').click();
         await until(async () => (await page.getByTestId('unique-comparison').count()) === 1, 'the unique comparison');
