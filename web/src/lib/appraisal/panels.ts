@@ -1,6 +1,6 @@
-// Which grade and which panel the card shows: the first that applies of the waystone check, the base
+// Which grade, panel and verdict the card shows: the first that applies of the waystone check, the base
 // advice, (for the grade) a magic base's craft grade, then the appraisal's own (the price panel for an
-// economy match, else the guidance panel).
+// economy match, the no-price panel for an item it cannot judge, else the guidance panel).
 import type { Appraisal, Grade } from '../item/types';
 import type { CraftPotential } from '../item/craft';
 import { dpsChangeChip } from '../item/weapon';
@@ -85,7 +85,3 @@ export function cardVerdict(c: CardInputs): CardVerdict {
   return own;
 }
 
-/** The verdict chip's text. */
-export function verdictLabel(c: CardInputs): string {
-  return cardVerdict(c).label;
-}
