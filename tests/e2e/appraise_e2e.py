@@ -36,6 +36,13 @@ RING = "\n".join([
 UNIQUE = "\n".join(["Item Class: Belts", "Rarity: Unique", "Headhunter", "Heavy Belt", "--------", "Item Level: 80",
                     "--------", "+56(40-60) to maximum Life", "+35(20-40) to Strength"])
 
+# A unique the sample economy does not list: no price, so no verdict, and a search by name.
+UNLISTED = "\n".join([
+    "Item Class: Belts", "Rarity: Unique", "Wyrmbelt", "Heavy Belt", "--------", "Item Level: 80", "--------",
+    "{ Implicit Modifier }", "+25(20-30)% reduced Stun Threshold (implicit)", "--------",
+    "+56(40-60) to maximum Life", "+35(20-40) to Strength", "When you kill a Rare monster, you gain its Modifiers for 60 seconds",
+])
+
 CARD = """(() => {
   const t = document.querySelector('[data-testid="card-title"]');
   const g = document.querySelector('[data-testid="grade-letter"]');
@@ -66,9 +73,11 @@ def shoot(s, out, name):
 
 def appraise(s, game):
     """Ctrl+D over the stand-in's item; the card it gives."""
-    s.eval("(document.querySelector('[data-testid=\"card-title\"]')?.remove(), 1)")
+    # A new appraisal makes a history entry with a new time, also over a card already shown.
+    stamp = "JSON.parse(localStorage.getItem('tarvik_appraisal_history_v1') || '[]')[0]?.timestamp ?? null"
+    before = s.eval(stamp)
     game.press("ctrl+d", 400)
-    return s.wait_for(lambda: s.eval(CARD), what="the card")
+    return s.wait_for(lambda: s.eval(stamp) != before and s.eval(CARD), what="the card")
 
 
 def screens(s, game, out):
@@ -76,11 +85,15 @@ def screens(s, game, out):
     for size, scale in each_window_and_text_size(s):
         s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents after the reload")
         shoot(s, out, f"appraise-empty-{size}-{scale}")
+        game.send("item " + json.dumps(RING))
         appraise(s, game)
         shoot(s, out, f"appraise-card-{size}-{scale}")
         click(s, '[data-tab="builds"]')
         s.eval("(document.querySelector('[data-testid=\"rare-tabs\"]').scrollIntoView(), 1)")
         shoot(s, out, f"appraise-builds-{size}-{scale}")
+        game.send("item " + json.dumps(UNLISTED))
+        appraise(s, game)
+        shoot(s, out, f"appraise-no-price-{size}-{scale}")
 
 
 def main():
@@ -112,6 +125,16 @@ def main():
                 pasted = s.wait_for(lambda: (s.eval(CARD) or {}).get("title", "").startswith("Headhunter") and s.eval(CARD),
                                     what="the pasted card")
                 c.equal(pasted["title"], "Headhunter · Heavy Belt", "Paste Next appraises the clipboard's item")
+                game.send("item " + json.dumps(UNLISTED))
+                card = appraise(s, game)
+                c.equal(card["title"], "Wyrmbelt · Heavy Belt", "Ctrl+D over a unique the feed does not list")
+                c.equal(card["grade"], "?", "no grade without a price")
+                c.equal(text_of(s, "chip-verdict"), "NO PRICE DATA", "the verdict chip says no price is known")
+                c.equal(text_of(s, "guidance"), "No price data for Wyrmbelt", "the card says so plainly")
+                said = text_of(s, "appraisal") or ""
+                c.check(not any(w in said.lower() for w in ("vendor", "salvage", "disenchant")), "no vendor verdict", said)
+                c.check(text_of(s, "rare-tabs") is None, "no rare comparison for a unique")
+                c.check(text_of(s, "open-trade") is not None, "a Trade2 search is offered")
                 if out:
                     screens(s, game, out)
             finally:

@@ -55,6 +55,26 @@ async function ready(page) {
 }
 
 
+const UNLISTED_UNIQUE = [
+  'Item Class: Belts', 'Rarity: Unique', 'Wyrmbelt', 'Heavy Belt', '--------', 'Item Level: 80', '--------',
+  '{ Implicit Modifier }', '+25(20-30)% reduced Stun Threshold (implicit)', '--------',
+  '+56(40-60) to maximum Life', '+35(20-40) to Strength', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
+].join('\n');
+const HEADHUNTER_ADVANCED = [
+  'Item Class: Belts', 'Rarity: Unique', 'Headhunter', 'Heavy Belt', '--------', 'Charm Slots: 1', '--------', 'Item Level: 79', '--------',
+  '{ Implicit Modifier — Defences }', '24(20-30)% increased Stun Threshold (implicit)', '--------',
+  '{ Unique Modifier — Life }', '+52(40-60) to maximum Life', '{ Unique Modifier }', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
+].join('\n');
+
+const UNIDENTIFIED_RARE = [
+  'Item Class: Gloves', 'Rarity: Rare', 'Riveted Mitts', '--------', 'Armour: 121', '--------', 'Requires: Level 52, 62 Str', '--------',
+  'Item Level: 74', '--------', 'Unidentified',
+].join('\n');
+const GEM = [
+  'Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Lightning, Spell, AoE, Chaining', 'Level: 18', 'Quality: +20% (augmented)',
+  '--------', 'Requires: Level 84', '--------', 'Sockets: S S S S',
+].join('\n');
+
 const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const text = (page, testId) => page.getByTestId(testId).first().innerText();
 /** A screenshot once the colour transitions of the last click have ended. */
@@ -132,6 +152,106 @@ const failed = await runCases('appraisal view', [
         await page.locator('[data-tab="builds"]').click();
         assert.match(await text(page, 'unique-builds'), /Used in Patch 1\.0 Meta Builds \(\d+\)/);
         assert.match(await page.locator('[role="tab"][aria-selected="true"]').innerText(), /^Used in Builds/);
+      }),
+  ],
+  [
+    'the Headhunter example shows all its rolls and its fixed modifier',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context);
+        await page.locator('[data-example="unique"]').click();
+        const mods = page.getByTestId('variable-mod');
+        assert.equal(await mods.count(), 5);
+        assert.match(await mods.first().innerText(), /^Imp\s/);
+        assert.equal(await page.getByTestId('roll-bar').count(), 5);
+        assert.match(await text(page, 'rolls-summary'), /^Avg \d+% across 5 variable stats$/);
+        assert.deepEqual(await page.getByTestId('fixed-mod').allInnerTexts(), ['When you kill a Rare monster, you gain its Modifiers for 60 seconds']);
+        assert.deepEqual(await page.getByTestId('mod-group').allInnerTexts(), ['Fixed Unique Modifiers']);
+        assert.match(await page.getByRole('tab', { name: /^Variable Rolls/ }).innerText(), /^Variable Rolls \(5\)$/);
+      }),
+  ],
+  [
+    'a unique the feed does not list: no price data, a search by name, no vendor verdict or rare comparison',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context);
+        await emit(page, 'appraise-item', UNLISTED_UNIQUE);
+        await until(async () => (await text(page, 'card-title')).includes('Wyrmbelt'), 'the card');
+        assert.equal(await text(page, 'chip-verdict'), 'NO PRICE DATA');
+        assert.equal(await text(page, 'guidance'), 'No price data for Wyrmbelt');
+        assert.equal(await text(page, 'grade-letter'), '?');
+        const card = await page.getByTestId('appraisal').innerText();
+        assert.doesNotMatch(card, /vendor|salvage|disenchant|Missing vs\.|PoE2 Trade Comps|Your Active Build/i);
+        assert.equal(await page.getByTestId('rare-tabs').count(), 0);
+        assert.ok((await page.getByTestId('variable-mod').count()) > 0);
+        // Used by no build and without a price: never told to disenchant.
+        await page.locator('[data-tab="builds"]').click();
+        assert.equal(await page.getByTestId('unused-unique').getAttribute('data-case'), 'no-price');
+        assert.doesNotMatch(await text(page, 'unique-builds'), /disenchant|floor price/i);
+        // The comparison runs as a unique's, by name.
+        await page.getByTestId('query-trade').click();
+        await until(async () => (await page.getByTestId('unique-comparison').count()) === 1, 'the unique comparison');
+        await until(
+          () => page.evaluate(() => window.__TARVIK_STANDIN__.calls.some((c) => c.cmd === 'query_trade2')),
+          'the Trade2 query',
+        );
+        const sent = await page.evaluate(() => window.__TARVIK_STANDIN__.calls.find((c) => c.cmd === 'query_trade2').args.queryPayload.query);
+        assert.equal(sent.name, 'Wyrmbelt');
+        assert.equal(sent.type, 'Heavy Belt');
+        await shot(page, 'appraise-unique-no-price');
+      }),
+  ],
+  [
+    'an unidentified rare and a gem without a price: what is known, a search, no affix count or vendor advice',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context, { width: 540, height: 440, scale: 145 });
+        await emit(page, 'appraise-item', UNIDENTIFIED_RARE);
+        await until(async () => (await text(page, 'chip-verdict')) === 'UNIDENTIFIED', 'the card');
+        assert.equal(await text(page, 'guidance'), 'Unidentified — identify to appraise');
+        assert.equal(await text(page, 'no-price-known'), 'Base: Riveted Mitts · Item Level 74');
+        const card = await page.getByTestId('appraisal').innerText();
+        assert.doesNotMatch(card, /vendor|salvage|disenchant|FULL|6\/6|All Mods|Open Affix/i);
+        assert.equal(await page.getByTestId('open-trade').count(), 1);
+        await shot(page, 'appraise-unidentified-145');
+        await emit(page, 'appraise-item', GEM);
+        await until(async () => (await text(page, 'card-title')) === 'Arc', 'the gem card');
+        assert.equal(await text(page, 'chip-verdict'), 'NO PRICE DATA');
+        assert.equal(await text(page, 'chip-gem-level'), 'Level 18');
+        assert.equal(await text(page, 'chip-gem-quality'), 'Quality +20%');
+        assert.equal(await page.getByTestId('chip-sockets').count(), 0);
+        assert.doesNotMatch(await page.getByTestId('appraisal').innerText(), /salvage|vendor|Sockets/i);
+        await shot(page, 'appraise-gem-145');
+      }),
+  ],
+  [
+    'the smallest window at 145 %: a new card shows its name, grade and verdict on its first screen',
+    () =>
+      withContext(async (context) => {
+        const page = await open(context, { width: 540, height: 440, scale: 145, config: { update: { version: '0.3.4', currentVersion: '0.3.3' } } });
+        await until(() => page.getByTestId('update-banner').count(), 'the update banner', 5000).catch(() => {});
+        const onFirstScreen = async () => {
+          await until(async () => (await page.getByTestId('result-card').getAttribute('data-flash')) === 'false', 'the flash to end');
+          return page.evaluate(() => {
+            const view = document.querySelector('[data-testid="scroll"]').getBoundingClientRect();
+            const seen = (id) => {
+              const r = document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect();
+              return r.top >= view.top - 1 && r.bottom <= view.bottom + 1 && r.height > 0;
+            };
+            return { title: seen('card-title'), grade: seen('grade-letter'), verdict: seen('chip-verdict') };
+          });
+        };
+        const all = { title: true, grade: true, verdict: true };
+        await page.locator('[data-example="ring"]').click();
+        assert.deepEqual(await onFirstScreen(), all);
+        // With the history bar above the card, after scrolling down the last card.
+        await page.getByTestId('scroll').evaluate((m) => m.scrollBy(0, 600));
+        await emit(page, 'appraise-item', UNLISTED_UNIQUE);
+        assert.deepEqual(await onFirstScreen(), all);
+        await shot(page, 'appraise-first-screen-145');
+        await page.getByTestId('scroll').evaluate((m) => m.scrollBy(0, 600));
+        await emit(page, 'appraise-item', HEADHUNTER_ADVANCED);
+        assert.deepEqual(await onFirstScreen(), all);
       }),
   ],
   [

@@ -1,7 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { parseItemText } from '../item/parser';
 import type { ItemMod, ParsedItem } from '../item/types';
-import { activeFitTone, headChips, modBadge, openAffixText, rankingTone, rollChipText, rollsSummary, socketText, titleStyle, unusedUniqueCase } from './card';
+import { activeFitTone, fixedModGroups, headChips, modBadge, openAffixText, rankingTone, reasonChips, rollChipText, rollsSummary, socketText, titleStyle, unusedUniqueCase } from './card';
+import { cardVerdict, type CardInputs } from './panels';
+import { appraiseItem } from '../item/appraise';
+import { exampleText } from './examples';
+import { build, slot } from '../item/__fixtures__/builds';
 import { rollBarTone, rollChipTone } from './rolls';
 
 function item(over: Partial<ParsedItem>): ParsedItem {
@@ -35,6 +39,53 @@ describe('head chips', () => {
     const it = item({ rollQualityPct: 96, openAffixes: 1, openPrefixes: 1, openSuffixes: 0, corrupted: true, socketCount: 1, itemLevel: 81 });
     expect(headChips(it, false, false).map((c) => c.text)).toEqual(['Roll: 96%', '+1 Open Prefix', 'Corrupted', '1 Socket', 'ilvl 81']);
     expect(headChips(it, true, false).map((c) => c.text)).toEqual(['Corrupted', '1 Socket', 'ilvl 81']);
+  });
+
+  it('a gem shows its level and quality where other items show sockets', () => {
+    const gem = parseItemText(
+      ['Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Level: 18', 'Quality: +20% (augmented)', '--------', 'Sockets: S S S S'].join('\n'),
+    )!;
+    expect(headChips(gem, false, false).map((c) => c.text)).toEqual(['Level 18', 'Quality +20%']);
+  });
+
+  it.each<[string, string[], string[], string[]]>([
+    ['the roll and corruption the head already shows', ['1+ Div Market', 'Roll 58%', 'Corrupted'], ['Roll: 58%', 'Corrupted'], ['1+ Div Market']],
+    ['a perfect roll', ['Roll 100%', '3 Sockets'], ['PERFECT 100%', '3 Sockets'], []],
+    ['nothing repeated', ['T1–T2 Rolls', 'ilvl 82 Base'], ['ilvl 82'], ['T1–T2 Rolls', 'ilvl 82 Base']],
+  ])('reasons say each thing once: %s', (_what, reasons, chips, shown) => {
+    expect(reasonChips(reasons, chips.map((text) => ({ text })))).toEqual(shown);
+  });
+});
+
+describe('one verdict per card', () => {
+  // A rare ring with one build wanting little of it: the vendor verdict of its own grade.
+  const ring = parseItemText(exampleText('ring'))!;
+  const vendored = appraiseItem(ring, [build('witch/a', [slot('ring', [['+# to Strength', 100]])])], null);
+  const inputs = (over: Partial<CardInputs>): CardInputs => ({ appraisal: vendored, waystone: null, baseAdvice: null, magicGrade: null, ...over });
+  const grade = { letter: 'A', numeric: 76, headline: 'Endgame Craft Base', estimate: '', reasons: [], tone: 'strong' } as const;
+
+  it('the fixture is told to vendor by its own grade', () => {
+    expect(vendored.actionLabel).toBe('SAFE TO VENDOR / SALVAGE');
+    expect(cardVerdict(inputs({})).label).toBe('SAFE TO VENDOR / SALVAGE');
+  });
+
+  it.each<[string, Partial<CardInputs>, string, RegExp]>([
+    ['a magic base shown with its crafting grade', { magicGrade: { ...grade, reasons: [] } }, 'CRAFT BASE — KEEP', /Greater Essence/],
+    ['a weapon 74.7 % above the saved one', { dpsChangePct: 74.66 }, 'DPS UPGRADE — EQUIP / KEEP', /^\+74\.7% Upgrade over your saved weapon/],
+    ['a base with high craft potential', { craftPotential: { tier: 'high' } }, 'CRAFT FIRST — KEEP', /Craft Potential/],
+    ['a base with modest craft potential', { craftPotential: { tier: 'mid' } }, 'CRAFT FIRST — KEEP', /Craft Potential/],
+  ])('%s is never told to vendor', (_what, over, label, guidance) => {
+    const v = cardVerdict(inputs(over));
+    expect(v.label).toBe(label);
+    expect(v.guidance).toMatch(guidance);
+    expect(`${v.label} ${v.guidance}`).not.toMatch(/vendor|salvage|disenchant/i);
+  });
+
+  it.each<[string, Partial<CardInputs>]>([
+    ['a weaker weapon', { dpsChangePct: -12 }],
+    ['a locked craft potential', { craftPotential: { tier: 'locked' } }],
+  ])('%s keeps the vendor verdict', (_what, over) => {
+    expect(cardVerdict(inputs(over)).label).toBe('SAFE TO VENDOR / SALVAGE');
   });
 });
 
@@ -83,6 +134,18 @@ describe('texts of the tabs', () => {
     expect(modBadge(mod({ affixType: 'S' }))).toEqual({ text: 'S', tone: 'purple' });
     expect(modBadge(mod({ kind: 'implicit' }))).toEqual({ text: 'Imp', tone: 'neutral' });
     expect(modBadge(mod({}))).toBeNull();
+  });
+
+  it('lines without ranges stand under their own kind; implicits, enchants and runes are no fixed unique modifiers', () => {
+    const mod = (kind: ItemMod['kind'], cleanLine: string) => ({ kind, cleanLine }) as ItemMod;
+    const mods = [mod('enchant', 'Allocates Heavy Buffer'), mod('explicit', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds'), mod('implicit', 'Has 1 Charm Slot'), mod('rune', '+10% to Fire Resistance')];
+    expect(fixedModGroups(mods, true).map((g) => [g.label, g.mods.map((m) => m.cleanLine)])).toEqual([
+      ['Implicit Modifiers', ['Has 1 Charm Slot']],
+      ['Enchant Modifiers', ['Allocates Heavy Buffer']],
+      ['Rune Modifiers', ['+10% to Fire Resistance']],
+      ['Fixed Unique Modifiers', ['When you kill a Rare monster, you gain its Modifiers for 60 seconds']],
+    ]);
+    expect(fixedModGroups([mods[1]], false).map((g) => g.label)).toEqual(['Modifiers']);
   });
 
   it.each([

@@ -2,6 +2,7 @@
 import type { Appraisal, Grade, ItemMod, ParsedItem } from '../item/types';
 import type { Tone } from '../tones';
 import { rollChipTone } from './rolls';
+import { gemFacts } from '../item/gem';
 
 export interface CardChip {
   text: string;
@@ -39,13 +40,34 @@ export function headChips(item: ParsedItem, isWaystone: boolean, hasBaseAdvice: 
   const open = isWaystone ? null : openAffixText(item);
   if (open !== null) chips.push({ text: open, tone: 'blue', testId: 'chip-open' });
   if (item.corrupted) chips.push({ text: 'Corrupted', tone: 'bad', testId: 'chip-corrupted' });
-  const sockets = socketText(item.socketCount);
-  if (sockets !== null) chips.push({ text: sockets, tone: 'neutral', testId: 'chip-sockets' });
+  // A gem shows its level and quality where other items show their sockets.
+  const gem = gemFacts(item);
+  if (gem) {
+    if (gem.level !== null) chips.push({ text: `Level ${gem.level}`, tone: 'gold', testId: 'chip-gem-level' });
+    if (gem.quality > 0) chips.push({ text: `Quality +${gem.quality}%`, tone: 'neutral', testId: 'chip-gem-quality' });
+  } else {
+    const sockets = socketText(item.socketCount);
+    if (sockets !== null) chips.push({ text: sockets, tone: 'neutral', testId: 'chip-sockets' });
+  }
   if (item.itemLevel !== null) chips.push({ text: `ilvl ${item.itemLevel}`, tone: 'muted', testId: 'chip-ilvl' });
   return chips;
 }
 
+const chipKey = (text: string) =>
+  text
+    .toLowerCase()
+    .replace(/[:\s]+/g, ' ')
+    .trim()
+    .replace(/^perfect (\d+%)$/, 'roll $1');
+
+/** The grade's reasons that the head's chips do not already say ("Roll 58%" beside "Roll: 58%"). */
+export function reasonChips(reasons: readonly string[], chips: readonly Pick<CardChip, 'text'>[], verdict = ''): string[] {
+  const shown = new Set([...chips.map((c) => chipKey(c.text)), chipKey(verdict)]);
+  return reasons.filter((r) => !shown.has(chipKey(r)));
+}
+
 export function gradeTooltip(grade: Grade): string {
+  if (grade.letter === '?') return grade.headline;
   return `Quick Triage Grade (${grade.numeric}/100) — ${grade.headline}`;
 }
 
@@ -78,6 +100,30 @@ export function rankingTone(score: number): Tone {
 export function rollsSummary(rollQualityPct: number | null, variableCount: number): string {
   if (rollQualityPct === null) return 'Use Ctrl+D in-game for min–max bars';
   return `Avg ${rollQualityPct}% across ${variableCount} variable stat${variableCount === 1 ? '' : 's'}`;
+}
+
+/** A badge for a rolls-tab line that is no explicit modifier of the unique. */
+export function modKindBadge(mod: Pick<ItemMod, 'kind'>): string | null {
+  return mod.kind === 'implicit' ? 'Imp' : mod.kind === 'enchant' ? 'Ench' : mod.kind === 'rune' ? 'Rune' : null;
+}
+
+export interface ModGroup {
+  label: string;
+  kind: ItemMod['kind'];
+  mods: ItemMod[];
+}
+
+/** The rolls tab's lines without ranges, each kind under its own label: implicits, enchants and runes
+ *  are never the unique's own fixed modifiers. */
+export function fixedModGroups(fixedMods: readonly ItemMod[], hasVariable: boolean): ModGroup[] {
+  const groups: ModGroup[] = [
+    { label: 'Implicit Modifiers', kind: 'implicit', mods: [] },
+    { label: 'Enchant Modifiers', kind: 'enchant', mods: [] },
+    { label: 'Rune Modifiers', kind: 'rune', mods: [] },
+    { label: hasVariable ? 'Fixed Unique Modifiers' : 'Modifiers', kind: 'explicit', mods: [] },
+  ];
+  for (const mod of fixedMods) groups.find((g) => g.kind === mod.kind)!.mods.push(mod);
+  return groups.filter((g) => g.mods.length > 0);
 }
 
 /** A mod's chip in the rolls tab: "MAX" at 100, else its percentage; none without one. */

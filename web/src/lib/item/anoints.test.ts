@@ -142,3 +142,9 @@ describe('prices and names', () => {
     expect(inspectAnoints(amulet, 'x' as never, economy, null)).toBeNull();
   });
 });
+
+it('an emotion under 1 ex keeps its decimal in the chip and the row total', () => {
+  const emotion = { slug: 'ire', name: 'Distilled Ire', short: 'Ire', priceEx: 0.3 };
+  expect(emotionPriceText(emotion)).toBe('(0.3 Ex)');
+  expect(anointTotalText({ name: 'x', stats: [], emotions: [emotion], totalEx: 0.9 })).toBe('~0.9 Ex');
+});

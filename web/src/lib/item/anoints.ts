@@ -3,8 +3,8 @@
 import type { AnointsFeed, BuildPreset, EconomyFeed } from '../documents';
 import type { ParsedItem } from './types';
 import { cleanModLine } from './rolls';
-import { round1, roundHalfUp } from './numbers';
-import { formatPrice } from './format';
+import { round1 } from './numbers';
+import { exAmount, formatPrice } from './format';
 import { shopDivineEx } from '../feeds';
 
 export interface AnointEmotion {
@@ -183,7 +183,7 @@ export function anointCostText(view: AnointView, economy: EconomyFeed | null | u
 
 /** An emotion chip's price, "({n} Ex)", or null when unpriced. */
 export function emotionPriceText(emotion: AnointEmotion): string | null {
-  return emotion.priceEx > 0 ? `(${roundHalfUp(emotion.priceEx)} Ex)` : null;
+  return emotion.priceEx > 0 ? `(${exAmount(emotion.priceEx)} Ex)` : null;
 }
 
 /** The recipe as its emotions' short names. */
@@ -193,5 +193,5 @@ export function recipeText(view: AnointView): string {
 
 /** An emotion row's total, "~{n} Ex", or null when unpriced. */
 export function anointTotalText(view: AnointView): string | null {
-  return view.totalEx > 0 ? `~${roundHalfUp(view.totalEx)} Ex` : null;
+  return view.totalEx > 0 ? `~${exAmount(view.totalEx)} Ex` : null;
 }

@@ -43,9 +43,15 @@ describe.skipIf(!present)('the fixture set against the sample documents', () => 
       expect(fit.score).toBeLessThanOrEqual(100);
       for (const m of fit.matched) expect(item.modLines).toContain(m.matchedLine);
     }
-    expect(a.grade.numeric).toBeGreaterThanOrEqual(5);
-    expect(a.grade.reasons.length).toBeGreaterThan(0);
-    expect(a.grade.reasons.length).toBeLessThanOrEqual(3);
+    if (a.unjudged) {
+      // Nothing to judge it by: no letter, and never a verdict that throws the item away.
+      expect(a.grade).toMatchObject({ letter: '?', reasons: [] });
+      expect(`${a.actionLabel} ${a.guidance}`).not.toMatch(/vendor|salvage|disenchant/i);
+    } else {
+      expect(a.grade.numeric).toBeGreaterThanOrEqual(5);
+      expect(a.grade.reasons.length).toBeGreaterThan(0);
+      expect(a.grade.reasons.length).toBeLessThanOrEqual(3);
+    }
     expect(a.actionLabel).toMatch(/^[A-Z0-9 —/()<=+.-]+$/);
     expect(JSON.parse(JSON.stringify(a.grade))).toEqual(a.grade);
   });
@@ -132,7 +138,8 @@ describe('whole pipeline on scrambled item texts', () => {
       const item = parseItemText(lines.join(random() < 0.5 ? '\n' : '\r\n'));
       if (!item) continue;
       const a = appraiseItem(item, builds, economy);
-      expect(a.grade.numeric).toBeGreaterThanOrEqual(5);
+      if (a.unjudged) expect(a.grade.letter).toBe('?');
+      else expect(a.grade.numeric).toBeGreaterThanOrEqual(5);
       for (const fit of a.rankings) expect(Number.isInteger(fit.score)).toBe(true);
       const rows = a.best ? rareStatFiltersFor(a.best, item, 70) : buildUniqueStatFilters(item, builds);
       const q = a.best ? buildRareQuery(a.best.tradeCategory, rows, item.weaponStats?.q20TotalDps ?? null) : buildUniqueQuery(item.titleName, item.baseName);

@@ -16,6 +16,11 @@ export function formatEstimate(priceEx: number, divineEx = DEFAULT_DIVINE_EX): s
   return `~${oneDecimal(priceEx)} Ex`;
 }
 
+/** A short amount of exalted orbs: whole, and under 1 with one decimal (an emotion at 0.4 ex is not "0"). */
+export function exAmount(priceEx: number): string {
+  return priceEx < 1 ? oneDecimal(priceEx) : String(roundHalfUp(priceEx));
+}
+
 // One formatter per locale: making one is far dearer than formatting with it.
 const formatters = new Map<string | undefined, Intl.NumberFormat>();
 function wholeNumbers(locale: string | undefined): Intl.NumberFormat {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatEstimate, formatPrice } from './format';
+import { exAmount, formatEstimate, formatPrice } from './format';
 import { lookupEconomy } from './economy';
 import { gradeItem } from './grade';
 import { appraiseItem, verdictFor } from './appraise';
@@ -30,6 +30,15 @@ describe('price texts', () => {
   ])('%d ex at %d', (p, d, estimate, price) => {
     expect(formatEstimate(p, d)).toBe(estimate);
     expect(formatPrice(p, d, 'en-US')).toBe(price);
+  });
+
+  it.each<[number, string]>([
+    [0.4, '0.4'],
+    [0.04, '0.0'],
+    [1, '1'],
+    [12.5, '13'],
+  ])('a short exalted amount of %d reads %s', (p, text) => {
+    expect(exAmount(p)).toBe(text);
   });
 
   it('uses 214 exalted per divine when none is given', () => {
@@ -309,6 +318,17 @@ describe('verdict', () => {
 });
 
 describe('appraiseItem', () => {
+  it('names as many matching builds as the card lists, also when none reaches a usable fit', () => {
+    const text = ['Item Class: Amulets', 'Rarity: Rare', 'Storm Charm', 'Gold Amulet', '--------', 'Item Level: 80', '--------',
+      '+3 to Level of all Spell Skills', '+30 to maximum Life'].join('\n');
+    const builds = ['witch/a', 'witch/b', 'witch/c'].map((k) => build(k, [slot('amulet', [['+# to maximum Life', 100]])]));
+    const a = appraiseItem(parse(text), builds, null);
+    // Every fit is below 46, yet the skill levels lift the grade to B.
+    expect(a.rankings.every((f) => f.score < 46)).toBe(true);
+    expect(a.grade.letter).toBe('B');
+    expect(a.guidance).toBe('Matches 3 builds with 4 open affix slots — consider crafting or checking live Trade2 comps.');
+  });
+
   it('appraises against no builds and no economy as vendor trash', () => {
     const a = appraiseItem(parse(itemText('normal-body')), [], null);
     expect(a).toMatchObject({ economy: null, rankings: [], best: null, actionLabel: 'SAFE TO VENDOR / SALVAGE' });

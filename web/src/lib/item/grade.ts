@@ -3,6 +3,7 @@ import type { BuildFit, EconomyMatch, Grade, GradeLetter, GradeTone, ParsedItem 
 import { atLeastDivines, formatEstimate, formatPrice } from './format';
 import { cleanModLine, rateModStrength } from './rolls';
 import { modOfLine } from './fit';
+import { gemFacts } from './gem';
 import { roundHalfUp } from './numbers';
 
 const ARMOUR_SLOTS = new Set(['body', 'helmet', 'gloves', 'boots']);
@@ -55,7 +56,11 @@ function gradePriced(item: ParsedItem, match: EconomyMatch): Grade {
   const extras: string[] = [];
   if (item.rollQualityPct !== null) extras.push(`Roll ${item.rollQualityPct}%`);
   if (item.corrupted) extras.push('Corrupted');
-  if (item.socketCount >= 2) extras.push(`${item.socketCount} Sockets`);
+  // A gem's level says more of its price than the sockets on it.
+  const gem = gemFacts(item);
+  if (gem) {
+    if (gem.level !== null) extras.push(`Level ${gem.level}`);
+  } else if (item.socketCount >= 2) extras.push(`${item.socketCount} Sockets`);
   const row = PRICED_ROWS.find((r) => r.when(p, d, item))!;
   const reasons = row.lead !== null ? [row.lead, ...extras] : extras.length > 0 ? extras : [row.empty!];
   return {

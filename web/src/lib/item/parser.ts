@@ -328,8 +328,9 @@ export function parseItemText(text: string): ParsedItem | null {
     lastCandidate--;
   }
   // In the advanced form an annotation names every modifier; a line under none is not one, unless a
-  // marker says what it is.
-  const advanced = sections.some((sec, i) => i > 0 && sec.some((l) => l.startsWith('{')));
+  // marker says what it is. The form is known by annotations of the item's own modifiers (prefix,
+  // suffix, unique): a text that annotates only its implicit, enchant or rune writes the rest plainly.
+  const advanced = sections.some((sec, i) => i > 0 && sec.some((l) => l.startsWith('{') && readAnnotation(l).kind === 'explicit'));
   const rarity = item.rarity.toLowerCase();
   const isUnique = rarity === 'unique';
   // A non-unique's flavour: the whole last section reads as flavour and follows the item's own

@@ -97,7 +97,8 @@ export interface UniqueBuildUse {
   tier: string;
 }
 
-export type GradeLetter = 'S+' | 'S' | 'A' | 'B' | 'C' | 'D';
+/** "?" marks an item the card cannot judge (no price known, or unidentified). */
+export type GradeLetter = 'S+' | 'S' | 'A' | 'B' | 'C' | 'D' | '?';
 export type GradeTone = 'jackpot' | 'strong' | 'mid' | 'low' | 'trash';
 
 export interface Grade {
@@ -128,6 +129,21 @@ export interface Appraisal {
   guidance: string;
   rankings: BuildFit[];
   best: BuildFit | null;
+  /** Set when the card gives no verdict: what it says instead and the search it offers. */
+  unjudged: UnjudgedItem | null;
+}
+
+/** An item the card cannot judge: a unique, currency, gem or the like that no price is known for, or an
+ *  unidentified item. The card says so and offers a Trade2 search in place of a verdict. */
+export interface UnjudgedItem {
+  reason: 'no-price' | 'unidentified';
+  /** A unique's name when the text gives one, else the empty text. */
+  uniqueName: string;
+  /** The base type (or, for a currency or gem, its name) the search goes by. */
+  type: string;
+  league: string;
+  /** The search in a browser; a unique's comparison builds its own from the name and type. */
+  query: Trade2Query;
 }
 
 /** One editable stat-filter row of an appraisal's Trade2 comparison. */

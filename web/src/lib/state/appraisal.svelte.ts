@@ -4,11 +4,12 @@
 import type { TradeResult } from '../commands';
 import { exampleText } from '../appraisal/examples';
 import { entryForText, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
-import { panelCase, shownGrade, verdictLabel, type CardInputs } from '../appraisal/panels';
+import { cardVerdict, panelCase, shownGrade, type CardInputs } from '../appraisal/panels';
 import { inspectAnoints, type AnointInspection } from '../item/anoints';
 import { findBaseAdvice, type BaseAdvice } from '../item/bases';
 import { magicBaseGrade, rateCraftPotential, type CraftPotential } from '../item/craft';
 import { checkWaystone, type WaystoneCheck } from '../item/waystone';
+import { dpsChangePct, isSavedWeapon } from '../item/weapon';
 import type { BuildPreset, EconomyFeed } from '../documents';
 import { appraiseItem } from '../item/appraise';
 import { findUniqueBuilds } from '../item/fit';
@@ -20,6 +21,7 @@ import type { PageDeps } from './deps';
 import type { FeedsState } from './feeds.svelte';
 import type { Lifecycle, Timer } from './lifecycle';
 import type { ShellState } from './shell.svelte';
+import type { WeaponState } from './weapon.svelte';
 import { memoLast } from '../memo';
 import { STORAGE_KEYS as K, writeKey } from './storage';
 
@@ -49,6 +51,7 @@ interface Slices {
   feeds: FeedsState;
   build: BuildState;
   cooldown: CooldownState;
+  weapon: WeaponState;
 }
 
 export class AppraisalState {
@@ -90,14 +93,14 @@ export class AppraisalState {
   /** Chance and crafting advice for a normal or magic item the economy does not price. */
   readonly baseAdvice: BaseAdvice | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a || a.economy || this.waystoneCheck) return null;
+    if (!a || a.economy || a.unjudged || this.waystoneCheck) return null;
     return findBaseAdvice(a.item, this.#s.feeds.economy, this.#s.feeds.builds);
   });
 
   /** The craft-potential box of the guidance panel, rated with the focused fit. */
   readonly craftPotential: CraftPotential | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a || a.economy || this.waystoneCheck || this.baseAdvice) return null;
+    if (!a || a.economy || a.unjudged || this.waystoneCheck || this.baseAdvice) return null;
     return rateCraftPotential(a.item, this.focusedFit);
   });
 
@@ -112,16 +115,37 @@ export class AppraisalState {
   readonly #card: CardInputs | null = $derived.by(() => {
     const appraisal = this.currentAppraisal;
     if (!appraisal) return null;
-    return { appraisal, waystone: this.waystoneCheck, baseAdvice: this.baseAdvice, magicGrade: this.magicGrade };
+    const saved = this.#s.weapon.savedWeapon;
+    const item = appraisal.item;
+    return {
+      appraisal,
+      waystone: this.waystoneCheck,
+      baseAdvice: this.baseAdvice,
+      magicGrade: this.magicGrade,
+      craftPotential: this.craftPotential,
+      dpsChangePct: isSavedWeapon(item, saved) ? null : dpsChangePct(item, saved),
+    };
   });
 
   readonly shownGrade: Grade | null = $derived(this.#card ? shownGrade(this.#card) : null);
   readonly panelCase = $derived(this.#card ? panelCase(this.#card) : null);
-  readonly verdictLabel = $derived(this.#card ? verdictLabel(this.#card) : '');
+  readonly #verdict = $derived(this.#card ? cardVerdict(this.#card) : null);
+  readonly verdictLabel = $derived(this.#verdict?.label ?? '');
+  /** The guidance panel's sentence, in agreement with the verdict. */
+  readonly guidance = $derived(this.#verdict?.guidance ?? '');
+
+  /** The unique the card compares on Trade2 by name: a priced unique, or one no price is known for. */
+  readonly uniqueSearch: { name: string; base: string } | null = $derived.by(() => {
+    const a = this.currentAppraisal;
+    if (a?.economy?.kind === 'Unique') return { name: a.economy.name, base: a.economy.base };
+    if (a?.unjudged && a.unjudged.uniqueName !== '') return { name: a.unjudged.uniqueName, base: a.unjudged.type };
+    return null;
+  });
 
   readonly focusedFit: BuildFit | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a) return null;
+    // An item the card cannot judge gets no rare comparison.
+    if (!a || a.unjudged) return null;
     return a.rankings.find((f) => f.preset.key === this.focusedBuildKey) ?? a.best;
   });
 
@@ -137,8 +161,8 @@ export class AppraisalState {
   );
 
   readonly uniqueBuilds: UniqueBuildUse[] = $derived.by(() => {
-    const match = this.currentAppraisal?.economy;
-    return match?.kind === 'Unique' ? findUniqueBuilds(match.name, this.#s.feeds.builds) : [];
+    const unique = this.uniqueSearch;
+    return unique ? findUniqueBuilds(unique.name, this.#s.feeds.builds) : [];
   });
 
   /** The id of the shown history entry, or null when none is shown. */
@@ -214,8 +238,8 @@ export class AppraisalState {
       this.addHistoryEntry(item, appraisal, []);
       return;
     }
-    if (appraisal.economy) {
-      const rows = appraisal.economy.kind === 'Unique' ? buildUniqueStatFilters(item, feeds.builds) : [];
+    if (appraisal.economy || appraisal.unjudged) {
+      const rows = this.uniqueSearch ? buildUniqueStatFilters(item, feeds.builds) : [];
       this.editableFilters = rows;
       this.addHistoryEntry(item, appraisal, rows);
       return;
@@ -251,7 +275,7 @@ export class AppraisalState {
       rawText,
       displayName: item.displayName,
       rarity: item.rarity,
-      focusedBuildKey: appraisal.best?.preset.key ?? '',
+      focusedBuildKey: appraisal.unjudged ? '' : (appraisal.best?.preset.key ?? ''),
       editableFilters: $state.snapshot(rows) as TradeStatFilter[],
       tradeResult: null,
       timestamp: now,
@@ -326,9 +350,10 @@ export class AppraisalState {
     const a = this.currentAppraisal;
     if (!a) return [];
     const copies = () => structuredClone(entry.editableFilters);
-    if (a.economy?.kind === 'Unique') {
+    if (this.uniqueSearch) {
       return entry.editableFilters.length > 0 ? copies() : buildUniqueStatFilters(a.item, this.#s.feeds.builds);
     }
+    if (a.economy || a.unjudged) return [];
     const fit = a.rankings.find((f) => f.preset.key === entry.focusedBuildKey) ?? a.best;
     if (!fit) return [];
     if (a.item.weaponStats || entry.editableFilters.length === 0) {
@@ -371,8 +396,8 @@ export class AppraisalState {
     const a = this.currentAppraisal;
     if (!a || this.editableFilters.length > 0 || this.waystoneCheck || this.baseAdvice) return;
     let rows: TradeStatFilter[] = [];
-    if (a.economy) {
-      if (a.economy.kind === 'Unique') rows = buildUniqueStatFilters(a.item, this.#s.feeds.builds);
+    if (a.economy || a.unjudged) {
+      if (this.uniqueSearch) rows = buildUniqueStatFilters(a.item, this.#s.feeds.builds);
     } else if (this.focusedFit) {
       rows = rareStatFiltersFor(this.focusedFit, a.item, this.#flows.rollFloorPct());
     }

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { exampleText } from '../appraisal/examples';
 import type { TradeResult } from '../commands';
 import { itemText } from '../item/__fixtures__';
+import { buildUniqueStatFilters } from '../item/query';
 import { STORAGE_KEYS as K } from './storage';
 import { harness, useFakeTimers } from './test-harness';
 
@@ -308,4 +309,100 @@ describe('fixtures', () => {
     expect(a.variableMods.every((m) => m.isVariable && m.rolls.length > 0)).toBe(true);
     expect(a.variableMods.length + a.fixedMods.length).toBe(a.currentItem!.parsedMods.length);
   });
+});
+
+describe('items the card cannot judge', () => {
+  const lines = (...l: string[]) => l.join('\n');
+  const gem = lines(
+    'Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Lightning, Spell, AoE, Chaining', 'Level: 18',
+    'Quality: +20% (augmented)', 'Mana Cost: 19', 'Cast Time: 1.10 sec', '--------', 'Requires: Level 84', '--------',
+    'Sockets: S S S S', '--------', 'An arc of lightning stretches from the caster to a targeted enemy and chains on to other nearby enemies.',
+  );
+  const essence = lines(
+    'Item Class: Stackable Currency', 'Rarity: Currency', 'Essence of Battle', '--------', 'Stack Size: 3/10', '--------',
+    'Upgrades a Magic item to a Rare item, adding a guaranteed modifier', '--------', 'Right click this item then left click a Magic item to apply it.',
+  );
+  const currency = lines(
+    'Item Class: Stackable Currency', 'Rarity: Currency', "Lesser Jeweller's Orb", '--------', 'Stack Size: 7/20', '--------',
+    'Adds a Skill Socket to a Gem', '--------', 'Shift click to unstack.',
+  );
+  const unidUnique = lines(
+    'Item Class: Jewels', 'Rarity: Unique', 'Timeless Jewel', '--------', 'Item Level: 82', '--------', 'Unidentified', '--------',
+    'Place into an allocated Jewel Socket on the Passive Skill Tree. Right click to remove from the Socket.',
+  );
+  // [what, text, verdict chip, guidance, what the search goes by]
+  it.each<[string, string, string, string, Record<string, unknown>]>([
+    ['a unique the feed does not list', itemText('unique-body-corrupted'), 'NO PRICE DATA', "No price data for Kaom's Heart", { name: "Kaom's Heart", type: 'Glorious Plate' }],
+    ['a currency', currency, 'NO PRICE DATA', "No price data for Lesser Jeweller's Orb", { type: "Lesser Jeweller's Orb" }],
+    ['a gem', gem, 'NO PRICE DATA', 'No price data for Arc', { type: 'Arc' }],
+    ['an essence', essence, 'NO PRICE DATA', 'No price data for Essence of Battle', { type: 'Essence of Battle' }],
+    ['an unidentified rare', itemText('unidentified-gloves'), 'UNIDENTIFIED', 'Unidentified — identify to appraise', { type: 'Riveted Mitts' }],
+    ['an unidentified unique', unidUnique, 'UNIDENTIFIED', 'Unidentified — identify to appraise', { type: 'Timeless Jewel' }],
+  ])('%s: says so, offers a search, and gives no grade, vendor verdict or rare comparison', async (_what, text, label, guidance, search) => {
+    const h = await page({ [K.autoTradeMode]: 'as-only' });
+    const a = h.page.appraisal;
+    h.emit('appraise-item', text);
+    await vi.runAllTimersAsync();
+    const shown = a.currentAppraisal!;
+    expect(shown.economy).toBeNull();
+    expect(a.verdictLabel).toBe(label);
+    expect(a.guidance).toBe(guidance);
+    expect(a.panelCase).toBe('no-price');
+    expect(a.shownGrade).toMatchObject({ letter: '?', reasons: [] });
+    const said = `${a.verdictLabel} ${a.guidance} ${a.shownGrade!.headline} ${a.shownGrade!.estimate}`;
+    expect(said).not.toMatch(/vendor|salvage|disenchant|shard|full|6\/6/i);
+    // No rare's comparison, craft box, affix count or build rows, and nothing queried by itself.
+    expect(a.focusedFit).toBeNull();
+    expect(a.craftPotential).toBeNull();
+    expect(a.baseAdvice).toBeNull();
+    expect(shown.item.openAffixes).toBe(0);
+    expect(h.calls.some(([cmd]) => cmd === 'query_trade2')).toBe(false);
+    const query = h.page.trade.currentUniqueQuery ?? shown.unjudged!.query;
+    expect(query.query).toMatchObject(search);
+    if ('name' in search) {
+      // A unique is compared as a unique: its own stat rows, by name.
+      expect(a.uniqueSearch).toEqual({ name: search.name, base: search.type });
+      expect(a.editableFilters).toEqual(buildUniqueStatFilters(shown.item, h.page.feeds.builds));
+    } else {
+      expect(a.uniqueSearch).toBeNull();
+      expect(a.editableFilters).toEqual([]);
+    }
+  });
+
+  it('a reopened unique without a price keeps its unique rows, never a rare fit', async () => {
+    const h = await page();
+    const a = h.page.appraisal;
+    // The unique example under a name the feed does not list.
+    h.emit('appraise-item', exampleText('unique').replace('Headhunter', 'Wyrmbelt'));
+    const rows = JSON.parse(JSON.stringify(a.editableFilters));
+    expect(rows.length).toBeGreaterThan(0);
+    a.tryExample('ring');
+    a.openHistoryEntry(1);
+    expect(a.currentAppraisal?.item.titleName).toBe('Wyrmbelt');
+    expect(a.focusedBuildKey).toBe('');
+    expect(a.editableFilters).toEqual(rows);
+  });
+});
+
+describe('one answer per card', () => {
+  // A magic ring of item level 79 with a tier-1 prefix: crafting grade, too low for base advice.
+  const magicRing = lines(
+    'Item Class: Rings', 'Rarity: Magic', 'Vigorous Amethyst Ring', '--------', 'Item Level: 79', '--------',
+    '+11(7-13)% to Chaos Resistance (implicit)', '--------', '{ Prefix Modifier "Vigorous" (Tier: 1) — Life }', '+104(100-119) to maximum Life',
+  );
+  function lines(...l: string[]) {
+    return l.join('\n');
+  }
+
+  it('a magic base graded for crafting is kept to craft, not vendored', async () => {
+    const h = await page();
+    const a = h.page.appraisal;
+    a.appraiseText(magicRing);
+    expect(a.baseAdvice).toBeNull();
+    expect(a.craftPotential?.tier).toBe('high');
+    expect(a.shownGrade).toMatchObject({ letter: 'A', headline: 'Endgame Craft Base' });
+    expect(`${a.verdictLabel} ${a.guidance}`).not.toMatch(/vendor|salvage|disenchant/i);
+    expect(a.verdictLabel).toBe('CRAFT BASE — KEEP');
+  });
+
 });

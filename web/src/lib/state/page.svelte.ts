@@ -63,7 +63,7 @@ export class PageState {
     this.weapon = new WeaponState(deps);
     this.appraisal = new AppraisalState(
       deps,
-      { shell: this.shell, feeds: this.feeds, build: this.build, cooldown: this.cooldown },
+      { shell: this.shell, feeds: this.feeds, build: this.build, cooldown: this.cooldown, weapon: this.weapon },
       life,
       {
         newAppraisal: (item) => this.onNewAppraisal(item),

@@ -167,8 +167,9 @@ export class TradeState {
   /** The unique query of the shown unique, or null when no unique is shown. */
   get currentUniqueQuery(): Trade2Query | null {
     const a = this.#s.appraisal.currentAppraisal;
-    if (!a?.economy || a.economy.kind !== 'Unique') return null;
-    return currentUniqueQuery(a.economy, a.item, this, this.#s.appraisal.editableFilters);
+    const unique = this.#s.appraisal.uniqueSearch;
+    if (!a || !unique) return null;
+    return currentUniqueQuery(unique, a.item, this, this.#s.appraisal.editableFilters);
   }
 
   missingSlotAffixes(n = 4) {

@@ -3,6 +3,7 @@
 import type { TradeListing, TradeResult } from '../commands';
 import type { Trade2Query } from '../item/types';
 import { tradeSearchLink } from '../item/query';
+import { exAmount } from '../item/format';
 
 export type { TradeListing, TradeResult };
 
@@ -92,6 +93,17 @@ export type ResultArea =
   | { kind: 'listings'; lowestEx: number; medianEx: number | null; total: number; chips: string[] }
   | { kind: 'none' };
 
+const SHORT_CURRENCY: Record<string, string> = { exalted: 'Ex', divine: 'Div' };
+
+/** A listing's price in the card's one currency wording: exalted and divine by their short names, any
+ *  other currency as its value in exalted orbs when the reply gives it. */
+export function listingChip(l: Pick<TradeListing, 'amount' | 'currency' | 'price_ex'>): string {
+  const short = SHORT_CURRENCY[l.currency];
+  if (short) return `${l.amount ?? ''} ${short}`;
+  if (l.price_ex !== null) return `~${exAmount(l.price_ex)} Ex`;
+  return `${l.amount ?? ''} ${l.currency}`;
+}
+
 /** What the comparison's result area shows: the first case that applies. */
 export function resultArea(result: TradeResult | null, searching: boolean, kind: ComparisonKind): ResultArea {
   if (searching) return { kind: 'searching' };
@@ -106,6 +118,6 @@ export function resultArea(result: TradeResult | null, searching: boolean, kind:
     lowestEx,
     medianEx: median !== null && median !== 0 && median !== result.min_ex ? median : null,
     total: result.total_matches,
-    chips: listings.slice(0, 6).map((l) => `${l.amount ?? ''} ${l.currency}`),
+    chips: listings.slice(0, 6).map(listingChip),
   };
 }

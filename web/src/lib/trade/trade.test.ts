@@ -8,7 +8,7 @@ import { autoRunFlag, focusRunsQuery, nextAutoTradeMode, type AutoQueryInput } f
 import { extendCountdown, tickCountdown } from './countdown';
 import { canQueryRare, dpsFloorFor, fieldNumber, keepTicks, queryDpsFloor, withRowMin } from './rows';
 import { currentUniqueQuery, freshUniqueSettings, missingSlotAffixes, toggleCorrupted } from './unique';
-import { failureRecord, isRefusedByRateLimit, readTradeResult, resultArea, type TradeResult } from './result';
+import { failureRecord, isRefusedByRateLimit, listingChip, readTradeResult, resultArea, type TradeResult } from './result';
 
 const row = (id: string, enabled: boolean, minVal?: number | null): TradeStatFilter => ({
   id,
@@ -212,6 +212,16 @@ describe('replies and the result area', () => {
     expect(r.trade_url).toContain('/trade2/search/poe2/Conquerors%20of%20Wraeclast?q=%7B%22query%22');
   });
 
+  it.each<[number | null, string, number | null, string]>([
+    [3, 'exalted', 3, '3 Ex'],
+    [2, 'divine', 450, '2 Div'],
+    [4, 'chaos', 33.2, '~33 Ex'],
+    [4, 'chaos', 0.6, '~0.6 Ex'],
+    [4, 'chaos', null, '4 chaos'],
+  ])('a listing of %j %s reads in the card’s currency words', (amount, currency, price_ex, text) => {
+    expect(listingChip({ amount, currency, price_ex })).toBe(text);
+  });
+
   it('shows the first case that applies', () => {
     expect(resultArea(ok, true, 'rare')).toEqual({ kind: 'searching' });
     expect(resultArea(null, false, 'rare')).toEqual({ kind: 'none' });
@@ -223,7 +233,7 @@ describe('replies and the result area', () => {
       lowestEx: 12,
       medianEx: 30,
       total: 57,
-      chips: ['1 exalted', '2 divine', '3 exalted', '4 divine', '5 exalted', '6 divine'],
+      chips: ['1 Ex', '2 Div', '3 Ex', '4 Div', '5 Ex', '6 Div'],
     });
     expect(resultArea({ ...ok, median_ex: 12 }, false, 'rare')).toMatchObject({ medianEx: null });
     expect(resultArea({ ...ok, min_ex: null }, false, 'rare')).toMatchObject({ lowestEx: 0 });
