@@ -1,7 +1,7 @@
 // How well an item fills a slot of each build, and which builds list a unique.
 import type { BuildPreset, BuildSlot } from '../documents';
 import type { BuildFit, BuildFitResult, ItemMod, MatchedAffix, ModStrength, ParsedItem, UniqueBuildUse } from './types';
-import { factsMatch, labelFacts, matchFacts, type MatchFacts } from './matching';
+import { kindsMatch, statKind, type StatKind } from './matching';
 import { rateModStrength } from './rolls';
 import { weaponFamilyOf } from './parser';
 import { num, roundHalfUp } from './numbers';
@@ -100,12 +100,11 @@ function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean, lines
   return 1;
 }
 
-/** What fitting one item to every build needs of its lines, each worked out once: the facts the label
- *  test reads (from the lower-cased text), the line's ItemMod, its strength (for jewel slots and others)
- *  and its answer to every label. */
+/** What fitting one item to every build needs of its lines, each worked out once: what the line does,
+ *  its ItemMod, its strength (for jewel slots and others) and its answer to every label. */
 class ItemLines {
   readonly raw: readonly string[];
-  private readonly facts: MatchFacts[];
+  private readonly kinds: StatKind[];
   private readonly mods: (ItemMod | undefined)[];
   private readonly strengths: [(ModStrength | undefined)[], (ModStrength | undefined)[]];
   // Label -> the indices of the lines it matches, in line order.
@@ -114,7 +113,7 @@ class ItemLines {
 
   constructor(item: ParsedItem) {
     this.raw = item.modLines;
-    this.facts = this.raw.map((l) => matchFacts(l.toLowerCase()));
+    this.kinds = this.raw.map((l) => statKind(l));
     const byLine = new Map<string, ItemMod>();
     for (const m of item.parsedMods) if (!byLine.has(m.rawLine)) byLine.set(m.rawLine, m);
     this.mods = this.raw.map((l) => byLine.get(l));
@@ -125,9 +124,9 @@ class ItemLines {
   matching(label: string): readonly number[] {
     let found = this.answers.get(label);
     if (!found) {
-      const l = labelFacts(label.toLowerCase());
+      const l = statKind(label);
       found = [];
-      for (let i = 0; i < this.facts.length; i++) if (factsMatch(l, this.facts[i])) found.push(i);
+      for (let i = 0; i < this.kinds.length; i++) if (kindsMatch(l, this.kinds[i], 'fit')) found.push(i);
       this.answers.set(label, found);
     }
     return found;
