@@ -161,7 +161,8 @@ describe('resistance sums and the pseudo row', () => {
   });
 
   it.each<[string[], number, number]>([
-    [['+12% to Fire and Cold Resistances', '+10% to Lightning Resistance'], 22, 2],
+    // a dual line adds to both elements it names
+    [['+12% to Fire and Cold Resistances', '+10% to Lightning Resistance'], 34, 2],
     [['+1% to Maximum Fire Resistance', '+30% to Fire Resistance'], 30, 1],
     [['+5% to maximum Life', '10% increased Spirit', '+30 to Spirit'], 0, 0],
   ])('%j: total %d over %d lines', (lines, total, count) => {
