@@ -229,6 +229,22 @@ function isFlavourLike(line: string): boolean {
 /** "-1 Prefix Modifier allowed", "-1 Suffix Modifier allowed": the sign and number, then the side. */
 const AFFIX_LIMIT_RE = /^([+-]?\d+) (Prefix|Suffix) Modifiers? allowed\b/i;
 
+/** How many prefixes and suffixes the item takes: three each (two for a jewel), changed by its
+ *  "-1 Prefix Modifier allowed" lines. */
+export function affixSlotsOf(item: Pick<ParsedItem, 'inferredSlot' | 'parsedMods'>): { prefixes: number; suffixes: number } {
+  const perSide = item.inferredSlot === 'jewel' ? 2 : 3;
+  let prefixes = perSide;
+  let suffixes = perSide;
+  for (const mod of item.parsedMods) {
+    const allowed = AFFIX_LIMIT_RE.exec(mod.cleanLine);
+    if (!allowed) continue;
+    const change = finiteOrNull(allowed[1]) ?? 0;
+    if (allowed[2].toLowerCase() === 'prefix') prefixes += change;
+    else suffixes += change;
+  }
+  return { prefixes: Math.max(0, prefixes), suffixes: Math.max(0, suffixes) };
+}
+
 function meanRounded(values: number[]): number | null {
   if (values.length === 0) return null;
   return roundHalfUp(values.reduce((s, v) => s + v, 0) / values.length);
@@ -341,9 +357,6 @@ export function parseItemText(text: string): ParsedItem | null {
   let suffixes = 0;
   let explicits = 0;
   let annotated = false;
-  // "-1 Prefix Modifier allowed" and the like: changes to the three (a jewel's two) affixes per side.
-  let prefixLimit = 0;
-  let suffixLimit = 0;
   for (let s = 1; s < sections.length; s++) {
     if (!readable[s]) continue;
     if (
@@ -376,20 +389,13 @@ export function parseItemText(text: string): ParsedItem | null {
       const mod = makeMod(line, current);
       item.modLines.push(line);
       item.parsedMods.push(mod);
-      const allowed = AFFIX_LIMIT_RE.exec(mod.cleanLine);
-      if (allowed) {
-        // Changes how many affixes the item takes; fills no slot itself.
-        const change = finiteOrNull(allowed[1]) ?? 0;
-        if (allowed[2].toLowerCase() === 'prefix') prefixLimit += change;
-        else suffixLimit += change;
-      } else if (mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
+      // "-1 Prefix Modifier allowed" changes how many affixes the item takes and fills no slot itself.
+      if (!AFFIX_LIMIT_RE.test(mod.cleanLine) && mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
     }
   }
 
   const rareOpen = item.rarity.toLowerCase() === 'rare' && !item.corrupted;
-  const perSide = item.inferredSlot === 'jewel' ? 2 : 3;
-  const maxPrefixes = Math.max(0, perSide + prefixLimit);
-  const maxSuffixes = Math.max(0, perSide + suffixLimit);
+  const { prefixes: maxPrefixes, suffixes: maxSuffixes } = affixSlotsOf(item);
   if (rareOpen && annotated) {
     item.openPrefixes = Math.max(0, maxPrefixes - prefixes);
     item.openSuffixes = Math.max(0, maxSuffixes - suffixes);
