@@ -27,8 +27,11 @@ const PROPERTY_LINE_RES = [
   CHARGES_RE,
   /^Recovers .+ over .+ Seconds?\b/,
   /^Lasts .+ Seconds?\b/,
-  /^Requires (?:Level \d|\d[\d,]* (?:Str|Dex|Int))/,
+  /^Requires (?:Level \d|\d[\d,]* [A-Z])/,
 ];
+
+/** A socketable's effect on one kind of item, as "Martial Weapon: 18% increased Physical Damage". */
+const SOCKETABLE_EFFECT_RE = /^[A-Z][A-Za-z' ]*: \S/;
 
 /** How to use the item, in any letter case (the game writes both "Right click" and "Right Click"). */
 const USAGE_RE = /^(?:can be used in a map device|take this item to|place into|right click to|used automatically when)/i;
@@ -353,6 +356,9 @@ export function parseItemText(text: string): ParsedItem | null {
   const nonUniqueFlavour =
     (rarity === 'normal' || rarity === 'magic' || rarity === 'rare') &&
     !`${item.itemClass} ${item.baseName}`.toLowerCase().includes('waystone');
+  // A currency-like item (runes, orbs, emotions, the Genesis Tree's wombgifts) describes what it does
+  // and how to use it; only a socketable's effects ("Martial Weapon: …") read as modifiers.
+  const currencyLike = rarity === 'currency';
   let prefixes = 0;
   let suffixes = 0;
   let explicits = 0;
@@ -365,6 +371,10 @@ export function parseItemText(text: string): ParsedItem | null {
       (rarity === 'normal' || explicits > 0) &&
       sections[s].every((l, k) => !isCandidate(s, k) || isFlavourLike(l))
     ) {
+      continue;
+    }
+    // A unique's flavour: after its modifiers, a last section without a figure, whatever words it uses.
+    if (s === lastCandidate && isUnique && explicits > 0 && sections[s].every((l, k) => !isCandidate(s, k) || !/\d/.test(l))) {
       continue;
     }
     let current: Annotation | null = null;
@@ -386,6 +396,7 @@ export function parseItemText(text: string): ParsedItem | null {
       if (line.length < 4) continue;
       if (advanced && current === null && markerKind(line) === 'explicit') continue;
       if (isUnique && s === lastCandidate && isFlavourLike(line)) continue;
+      if (currencyLike && !SOCKETABLE_EFFECT_RE.test(line)) continue;
       const mod = makeMod(line, current);
       item.modLines.push(line);
       item.parsedMods.push(mod);
