@@ -352,7 +352,7 @@ export function parseItemText(text: string): ParsedItem | null {
   const rarity = item.rarity.toLowerCase();
   const isUnique = rarity === 'unique';
   // A non-unique's flavour: the whole last section reads as flavour and follows the item's own
-  // modifiers (a normal item has none). Currency descriptions and waystone modifiers are left alone.
+  // modifiers (a normal item has none). Waystone modifiers are left alone.
   const nonUniqueFlavour =
     (rarity === 'normal' || rarity === 'magic' || rarity === 'rare') &&
     !`${item.itemClass} ${item.baseName}`.toLowerCase().includes('waystone');
