@@ -58,6 +58,8 @@ describe('amulets', () => {
     ['the build wants it, in other letter case', amulet, 'heavy FROST', 'Heavy Frost', 'Heavy Frost', true],
     ['the build wants another one', amulet, 'Cooked', 'Heavy Frost', 'Cooked', false],
     ['no anoint, the build notable known', plainAmulet, 'Cooked', null, 'Cooked', false],
+    // the advanced copy writes a value note after the notable
+    ['the advanced copy, the build wants it', parse(itemText('rare-amulet-anointed-advanced')), 'Heavy Frost', 'Heavy Frost', 'Heavy Frost', true],
   ])('%s', (_name, item, notable, allocated, bis, matches) => {
     const got = inspectAnoints(item, feed, economy, { anoint_notable: notable });
     expect(got).toMatchObject({ kind: 'amulet', matchesBuildBis: matches });

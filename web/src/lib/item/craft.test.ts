@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { magicBaseGrade, rateCraftPotential } from './craft';
 import { parseItemText } from './parser';
 import type { ParsedItem } from './types';
+import { itemText } from './__fixtures__';
 
 type Mod = [line: string, affix?: 'Prefix' | 'Suffix', tier?: number];
 
@@ -101,6 +102,22 @@ describe('rare items', () => {
   ])('%s', (_name, rare, score, tier, headline, action) => {
     const p = rateCraftPotential(rare, score === null ? null : fit(score));
     expect(p).toEqual({ tier, label: expect.any(String), headline, action, isMagicBase: false });
+  });
+
+  it.each<[string, ParsedItem, string, string]>([
+    ['a full jewel, advanced copy', parseItemText(itemText('jewel-rare-full-advanced'))!, 'FULL 4/4 · AS-IS VALUE', 'All 4 affix slots'],
+    [
+      'a full jewel, plain copy',
+      parseItemText(itemText('jewel-rare-full-advanced').split('\n').filter((l) => !l.startsWith('{')).join('\n'))!,
+      'FULL 4/4 · AS-IS VALUE',
+      'All 4 affix slots',
+    ],
+    ['a full ring', item('Rare', 82, plain(6)), 'FULL 6/6 · AS-IS VALUE', 'All 6 affix slots'],
+    ['a ring allowing one prefix less', item('Rare', 82, [['-1 Prefix Modifier allowed'], ...plain(5)]), 'FULL 5/5 · AS-IS VALUE', 'All 5 affix slots'],
+  ])('%s counts its own affixes', (_name, full, label, action) => {
+    const p = rateCraftPotential(full, fit(90))!;
+    expect([p.tier, p.label]).toEqual(['locked', label]);
+    expect(p.action.startsWith(action)).toBe(true);
   });
 
   it('no box for ilvl 70 at fit 40, nor for a unique', () => {

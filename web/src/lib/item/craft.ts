@@ -1,5 +1,6 @@
 // Craft potential of a magic or rare item: one of four tiers and the crafting action that suits it.
 import type { BuildFit, Grade, ParsedItem } from './types';
+import { affixSlotsOf } from './parser';
 
 export type CraftTier = 'high' | 'mid' | 'leveling' | 'locked';
 
@@ -78,11 +79,14 @@ export function rateCraftPotential(item: ParsedItem, focusedFit: Pick<BuildFit, 
   const p = item.openAffixes;
   const r = (tier: CraftTier, label: string, headline: string, action: string): CraftPotential => ({ tier, label, headline, action, isMagicBase: false });
   if (p <= 0) {
+    // The item's own number of affixes: 4 for a jewel, fewer where a line allows fewer.
+    const slots = affixSlotsOf(item);
+    const n = slots.prefixes + slots.suffixes;
     return r(
       'locked',
-      'FULL 6/6 · AS-IS VALUE',
+      `FULL ${n}/${n} · AS-IS VALUE`,
       'No Open Affixes',
-      'All 6 affix slots are full — value is strictly as-is (changing a mod requires Omen of Whittling or Chaos).',
+      `All ${n} affix slots are full — value is strictly as-is (changing a mod requires Omen of Whittling or Chaos).`,
     );
   }
   const P = item.openPrefixes;

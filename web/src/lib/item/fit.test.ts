@@ -98,14 +98,35 @@ describe('scoring one build', () => {
     expect(scoreBuildFit(build('a/b', [slot('ring', affixes)]), rare('Rings', 'Ruby Ring', ['+90 to maximum Life']))!.score).toBe(100);
   });
 
-  it('takes each line once, so two affixes need two lines', () => {
+  it('takes each line once, first for the affix that is that very modifier', () => {
     const affixes: [string, number][] = [
       ['+#% to Fire Resistance', 10],
       ['+#% to all Elemental Resistances', 10],
       ['+#% to Cold Resistance', 10],
     ];
-    const fit = scoreBuildFit(build('a/b', [slot('ring', affixes)]), rare('Rings', 'Ruby Ring', ['+14% to all Elemental Resistances']))!;
-    expect(fit.matched.map((m) => m.affix.label)).toEqual(['+#% to Fire Resistance']);
+    const ring = rare('Rings', 'Ruby Ring', ['+14% to all Elemental Resistances']);
+    const fit = scoreBuildFit(build('a/b', [slot('ring', affixes)]), ring)!;
+    expect(fit.matched.map((m) => m.affix.label)).toEqual(['+#% to all Elemental Resistances']);
+    // Without an all-elemental affix the line gives the first element that asks for it.
+    const single = scoreBuildFit(build('a/b', [slot('ring', [affixes[2], affixes[0]])]), ring)!;
+    expect(single.matched.map((m) => m.affix.label)).toEqual(['+#% to Cold Resistance']);
+    // Matches stay in the slot's affix order whichever pass found them.
+    const both = scoreBuildFit(build('a/b', [slot('ring', affixes)]), rare('Rings', 'Ruby Ring', ['+14% to all Elemental Resistances', '+12% to Fire and Cold Resistances']))!;
+    expect(both.matched.map((m) => [m.affix.label, m.matchedLine])).toEqual([
+      ['+#% to Fire Resistance', '+12% to Fire and Cold Resistances'],
+      ['+#% to all Elemental Resistances', '+14% to all Elemental Resistances'],
+    ]);
+  });
+
+  it('a minion line, a leech line and a cast speed line fill none of the player\'s own affixes', () => {
+    const affixes: [string, number][] = [
+      ['+# to maximum Life', 100],
+      ['#% increased Attack Speed', 50],
+      ['+# to Level of all Projectile Skills', 50],
+    ];
+    const lines = ['Minions have 35% increased maximum Life', 'Leeches 8% of Physical Damage as Life', '12% increased Cast Speed', '+3 to Level of all Minion Skills'];
+    const fit = scoreBuildFit(build('a/b', [slot('amulet', affixes)]), rare('Amulets', 'Lapis Amulet', lines))!;
+    expect([fit.score, fit.matched]).toEqual([0, []]);
   });
 
   it('gives a fit of 0 when nothing matches, and the slot\'s trade category', () => {

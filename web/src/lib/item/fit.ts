@@ -1,7 +1,7 @@
 // How well an item fills a slot of each build, and which builds list a unique.
 import type { BuildPreset, BuildSlot } from '../documents';
 import type { BuildFit, BuildFitResult, ItemMod, MatchedAffix, ModStrength, ParsedItem, UniqueBuildUse } from './types';
-import { factsMatch, labelFacts, matchFacts, type MatchFacts } from './matching';
+import { kindsMatch, statKind, type StatKind } from './matching';
 import { rateModStrength } from './rolls';
 import { weaponFamilyOf } from './parser';
 import { num, roundHalfUp } from './numbers';
@@ -100,21 +100,21 @@ function baseMultiplier(slot: BuildSlot, item: ParsedItem, jewel: boolean, lines
   return 1;
 }
 
-/** What fitting one item to every build needs of its lines, each worked out once: the facts the label
- *  test reads (from the lower-cased text), the line's ItemMod, its strength (for jewel slots and others)
- *  and its answer to every label. */
+/** What fitting one item to every build needs of its lines, each worked out once: what the line does,
+ *  its ItemMod, its strength (for jewel slots and others) and its answer to every label. */
 class ItemLines {
   readonly raw: readonly string[];
-  private readonly facts: MatchFacts[];
+  private readonly kinds: StatKind[];
   private readonly mods: (ItemMod | undefined)[];
   private readonly strengths: [(ModStrength | undefined)[], (ModStrength | undefined)[]];
-  // Label -> the indices of the lines it matches, in line order.
-  private readonly answers = new Map<string, number[]>();
+  // Label -> the indices of the lines it matches, in line order: as that very modifier, and as one that
+  // gives what it asks.
+  private readonly answers: Record<'same' | 'fit', Map<string, number[]>> = { same: new Map(), fit: new Map() };
   readonly defenceKinds: Set<DefenceKind>;
 
   constructor(item: ParsedItem) {
     this.raw = item.modLines;
-    this.facts = this.raw.map((l) => matchFacts(l.toLowerCase()));
+    this.kinds = this.raw.map((l) => statKind(l));
     const byLine = new Map<string, ItemMod>();
     for (const m of item.parsedMods) if (!byLine.has(m.rawLine)) byLine.set(m.rawLine, m);
     this.mods = this.raw.map((l) => byLine.get(l));
@@ -122,13 +122,13 @@ class ItemLines {
     this.defenceKinds = itemDefenceKinds(item);
   }
 
-  matching(label: string): readonly number[] {
-    let found = this.answers.get(label);
+  matching(label: string, mode: 'same' | 'fit'): readonly number[] {
+    let found = this.answers[mode].get(label);
     if (!found) {
-      const l = labelFacts(label.toLowerCase());
+      const l = statKind(label);
       found = [];
-      for (let i = 0; i < this.facts.length; i++) if (factsMatch(l, this.facts[i])) found.push(i);
-      this.answers.set(label, found);
+      for (let i = 0; i < this.kinds.length; i++) if (kindsMatch(l, this.kinds[i], mode)) found.push(i);
+      this.answers[mode].set(label, found);
     }
     return found;
   }
@@ -152,26 +152,37 @@ function scoreFit(preset: BuildPreset, item: ParsedItem, lines: ItemLines): Buil
   const denominator = counted.reduce((s, a) => s + num(a?.weight), 0) || 1;
 
   const taken = new Uint8Array(lines.raw.length);
+  // Affix index -> its line. A line goes first to an affix that is that very modifier, then the affixes
+  // still open take, in their order, lines that give what they ask (an all-elemental line for a fire
+  // resistance affix when the slot wants no all-elemental resistance).
+  const lineOf = new Map<number, number>();
+  for (const mode of ['same', 'fit'] as const) {
+    affixes.forEach((affix, a) => {
+      if (lineOf.has(a)) return;
+      const index = lines.matching(str(affix?.label), mode).find((i) => taken[i] === 0);
+      if (index === undefined) return;
+      lineOf.set(a, index);
+      // A line that occurs twice is taken with its first occurrence, as a set of taken lines would.
+      const line = lines.raw[index];
+      for (let i = index; i < lines.raw.length; i++) if (lines.raw[i] === line) taken[i] = 1;
+    });
+  }
   const matched: MatchedAffix[] = [];
   let weighted = 0;
-  for (const affix of affixes) {
-    const label = str(affix?.label);
-    const index = lines.matching(label).find((i) => taken[i] === 0);
-    if (index === undefined) continue;
-    // A line that occurs twice is taken with its first occurrence, as a set of taken lines would.
-    const line = lines.raw[index];
-    for (let i = index; i < lines.raw.length; i++) if (lines.raw[i] === line) taken[i] = 1;
+  affixes.forEach((affix, a) => {
+    const index = lineOf.get(a);
+    if (index === undefined) return;
     const strength = lines.strength(index, jewel);
     const mod = lines.mod(index);
     matched.push({
       affix,
-      matchedLine: line,
+      matchedLine: lines.raw[index],
       rollValue: strength.value,
       affixBadge: affixBadgeOf(mod),
       rollPct: mod ? mod.rollPct : null,
     });
     weighted += num(affix.weight) * strength.factor;
-  }
+  });
 
   const raw = roundHalfUp((weighted / denominator) * 100 * baseMultiplier(slot, item, jewel, lines));
   return {

@@ -3,7 +3,7 @@
 export * from './types';
 export { parseItemText, weaponFamilyOf, inferSlot, sumDamageRanges } from './parser';
 export { extractRolls, cleanModLine, rateModStrength, normalizeStatText } from './rolls';
-export { affixMatchesLine, listingModMatchesAffix } from './matching';
+export { affixMatchesLine, listingModMatchesAffix, statNamesLine, statKind } from './matching';
 export { findBuildSlot, scoreBuildFit, fitBuilds, findUniqueBuilds, modOfLine, affixBadgeOf } from './fit';
 export { lookupEconomy } from './economy';
 export { formatEstimate, formatPrice } from './format';

@@ -82,14 +82,29 @@ describe('modifier lines', () => {
   });
 
   it.each([
-    ['Sparkling stars above', false],
-    ['Stars grant life to all', true],
-    ['A sky of 1000 stars', true],
-    ['Nothing remains when all is lost', true],
-    ['Unwhenever the moment', false],
-  ])('flavour candidate %j kept: %s', (line, kept) => {
-    const text = `Item Class: Rings\nRarity: Unique\nSeed\nGold Ring\n--------\n+10 to Strength\n--------\n${line}`;
+    // after the unique's modifiers a last section without a figure is flavour, whatever its words
+    ['Sparkling stars above', '+10 to Strength', false],
+    ['Stars grant life to all', '+10 to Strength', false],
+    ['Nothing remains when all is lost', '+10 to Strength', false],
+    ['A sky of 1000 stars', '+10 to Strength', true],
+    // after implicits only, a line is kept by a modifier word
+    ['Stars grant life to all', '+10 to Strength (implicit)', true],
+    ['Nothing remains when all is lost', '+10 to Strength (implicit)', true],
+    ['Sparkling stars above', '+10 to Strength (implicit)', false],
+    ['Unwhenever the moment', '+10 to Strength (implicit)', false],
+  ])('flavour candidate %j after %j kept: %s', (line, before, kept) => {
+    const text = `Item Class: Rings\nRarity: Unique\nSeed\nGold Ring\n--------\n${before}\n--------\n${line}`;
     expect(parse(text).modLines.includes(line)).toBe(kept);
+  });
+
+  it.each([
+    ['unique-jewel-flavour-plain', ['Minions have 20% increased maximum Life', '12% increased Spirit']],
+    ['unique-jewel-flavour-advanced', ['Minions have 20(15-20)% increased maximum Life', '12(10-15)% increased Spirit']],
+    ['wombgift-plain', []],
+    ['rune-greater-iron', ['Martial Weapon: 18% increased Physical Damage']],
+    ['emotion-distilled-ire', []],
+  ])('%s: flavour, requirements and descriptions are no modifiers', (name, modLines) => {
+    expect(parse(itemText(name)).modLines).toEqual(modLines);
   });
 
   it('clears the annotation at a property line and skips lines under 4 characters', () => {
@@ -124,7 +139,7 @@ describe('lines that are not modifiers', () => {
     ]],
     ['rare-mace-unusable', ['+94 to maximum Life', '+31% to Fire Resistance', '+16 to Strength']],
     ['trial-barya', []],
-    ['rune-greater-iron', ['Martial Weapon: 18% increased Physical Damage', 'Shift click to unstack.']],
+    ['rune-greater-iron', ['Martial Weapon: 18% increased Physical Damage']],
   ])('%s', (name, modLines) => {
     expect(parse(itemText(name)).modLines).toEqual(modLines);
   });
@@ -188,10 +203,11 @@ describe('lines that are not modifiers', () => {
       ['after its modifiers', 'Rare', 'Rings', [['+10 to Strength'], flavour], ['+10 to Strength']],
       ['before its usage text', 'Magic', 'Tablet', [['+10% increased Quantity of Items'], flavour, ['Can be used in a Map Device.']], ['+10% increased Quantity of Items']],
       ['of a normal item', 'Normal', 'Trial Coins', [['Item Level: 70'], flavour], []],
-      // Kept: an item's only modifier section, a waystone's modifiers, a currency's description.
+      // Kept: an item's only modifier section, a waystone's modifiers. A currency's description is none.
       ['only section', 'Magic', 'Quivers', [['Projectiles Pierce an additional Target']], ['Projectiles Pierce an additional Target']],
       ['waystone', 'Rare', 'Waystones', [['+10% increased Pack Size'], ['Players are Cursed with Temporal Chains']], ['+10% increased Pack Size', 'Players are Cursed with Temporal Chains']],
-      ['currency', 'Currency', 'Stackable Currency', [['Stack Size: 1/20'], ['Augments a Rare item with a new random modifier']], ['Augments a Rare item with a new random modifier']],
+      ['currency', 'Currency', 'Stackable Currency', [['Stack Size: 1/20'], ['Augments a Rare item with a new random modifier']], []],
+      ['a currency-like item\'s requirement', 'Normal', 'Wombgifts', [['Requires 108 Hiveblood'], ['Can grow into a Belt on the Genesis Tree']], []],
       ['a section with one modifier word', 'Rare', 'Rings', [['+10 to Strength'], ['Sparks of life', 'and ash']], ['+10 to Strength', 'Sparks of life', 'and ash']],
     ])('%s', (_what, rarity, itemClass, sections, modLines) => {
       expect(item(rarity, itemClass, sections).modLines).toEqual(modLines);

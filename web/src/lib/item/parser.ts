@@ -27,8 +27,11 @@ const PROPERTY_LINE_RES = [
   CHARGES_RE,
   /^Recovers .+ over .+ Seconds?\b/,
   /^Lasts .+ Seconds?\b/,
-  /^Requires (?:Level \d|\d[\d,]* (?:Str|Dex|Int))/,
+  /^Requires (?:Level \d|\d[\d,]* [A-Z])/,
 ];
+
+/** A socketable's effect on one kind of item, as "Martial Weapon: 18% increased Physical Damage". */
+const SOCKETABLE_EFFECT_RE = /^[A-Z][A-Za-z' ]*: \S/;
 
 /** How to use the item, in any letter case (the game writes both "Right click" and "Right Click"). */
 const USAGE_RE = /^(?:can be used in a map device|take this item to|place into|right click to|used automatically when)/i;
@@ -229,6 +232,22 @@ function isFlavourLike(line: string): boolean {
 /** "-1 Prefix Modifier allowed", "-1 Suffix Modifier allowed": the sign and number, then the side. */
 const AFFIX_LIMIT_RE = /^([+-]?\d+) (Prefix|Suffix) Modifiers? allowed\b/i;
 
+/** How many prefixes and suffixes the item takes: three each (two for a jewel), changed by its
+ *  "-1 Prefix Modifier allowed" lines. */
+export function affixSlotsOf(item: Pick<ParsedItem, 'inferredSlot' | 'parsedMods'>): { prefixes: number; suffixes: number } {
+  const perSide = item.inferredSlot === 'jewel' ? 2 : 3;
+  let prefixes = perSide;
+  let suffixes = perSide;
+  for (const mod of item.parsedMods) {
+    const allowed = AFFIX_LIMIT_RE.exec(mod.cleanLine);
+    if (!allowed) continue;
+    const change = finiteOrNull(allowed[1]) ?? 0;
+    if (allowed[2].toLowerCase() === 'prefix') prefixes += change;
+    else suffixes += change;
+  }
+  return { prefixes: Math.max(0, prefixes), suffixes: Math.max(0, suffixes) };
+}
+
 function meanRounded(values: number[]): number | null {
   if (values.length === 0) return null;
   return roundHalfUp(values.reduce((s, v) => s + v, 0) / values.length);
@@ -334,17 +353,17 @@ export function parseItemText(text: string): ParsedItem | null {
   const rarity = item.rarity.toLowerCase();
   const isUnique = rarity === 'unique';
   // A non-unique's flavour: the whole last section reads as flavour and follows the item's own
-  // modifiers (a normal item has none). Currency descriptions and waystone modifiers are left alone.
+  // modifiers (a normal item has none). Waystone modifiers are left alone.
   const nonUniqueFlavour =
     (rarity === 'normal' || rarity === 'magic' || rarity === 'rare') &&
     !`${item.itemClass} ${item.baseName}`.toLowerCase().includes('waystone');
+  // A currency-like item (runes, orbs, emotions, the Genesis Tree's wombgifts) describes what it does
+  // and how to use it; only a socketable's effects ("Martial Weapon: …") read as modifiers.
+  const currencyLike = rarity === 'currency';
   let prefixes = 0;
   let suffixes = 0;
   let explicits = 0;
   let annotated = false;
-  // "-1 Prefix Modifier allowed" and the like: changes to the three (a jewel's two) affixes per side.
-  let prefixLimit = 0;
-  let suffixLimit = 0;
   for (let s = 1; s < sections.length; s++) {
     if (!readable[s]) continue;
     if (
@@ -353,6 +372,10 @@ export function parseItemText(text: string): ParsedItem | null {
       (rarity === 'normal' || explicits > 0) &&
       sections[s].every((l, k) => !isCandidate(s, k) || isFlavourLike(l))
     ) {
+      continue;
+    }
+    // A unique's flavour: after its modifiers, a last section without a figure, whatever words it uses.
+    if (s === lastCandidate && isUnique && explicits > 0 && sections[s].every((l, k) => !isCandidate(s, k) || !/\d/.test(l))) {
       continue;
     }
     let current: Annotation | null = null;
@@ -374,23 +397,17 @@ export function parseItemText(text: string): ParsedItem | null {
       if (line.length < 4) continue;
       if (advanced && current === null && markerKind(line) === 'explicit') continue;
       if (isUnique && s === lastCandidate && isFlavourLike(line)) continue;
+      if (currencyLike && !SOCKETABLE_EFFECT_RE.test(line)) continue;
       const mod = makeMod(line, current);
       item.modLines.push(line);
       item.parsedMods.push(mod);
-      const allowed = AFFIX_LIMIT_RE.exec(mod.cleanLine);
-      if (allowed) {
-        // Changes how many affixes the item takes; fills no slot itself.
-        const change = finiteOrNull(allowed[1]) ?? 0;
-        if (allowed[2].toLowerCase() === 'prefix') prefixLimit += change;
-        else suffixLimit += change;
-      } else if (mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
+      // "-1 Prefix Modifier allowed" changes how many affixes the item takes and fills no slot itself.
+      if (!AFFIX_LIMIT_RE.test(mod.cleanLine) && mod.kind === 'explicit' && !MARKERS.some((m) => line.includes(m))) explicits++;
     }
   }
 
   const rareOpen = item.rarity.toLowerCase() === 'rare' && !item.corrupted;
-  const perSide = item.inferredSlot === 'jewel' ? 2 : 3;
-  const maxPrefixes = Math.max(0, perSide + prefixLimit);
-  const maxSuffixes = Math.max(0, perSide + suffixLimit);
+  const { prefixes: maxPrefixes, suffixes: maxSuffixes } = affixSlotsOf(item);
   if (rareOpen && annotated) {
     item.openPrefixes = Math.max(0, maxPrefixes - prefixes);
     item.openSuffixes = Math.max(0, maxSuffixes - suffixes);

@@ -77,9 +77,37 @@ describe('rare filter rows', () => {
     expect(rows.map((r) => r.id)).toEqual(['fire', 'fire2', 'str']);
   });
 
-  it('matches a stat by the affix label when the line alone does not', () => {
+  it('leaves out a line that names none of the slot\'s stats, whatever its affix\'s label names', () => {
     const rows = buildRareStatFilters(ringSlot, [matched('#% increased Movement Speed', 'Some odd wording', 5)]);
-    expect(rows.map((r) => r.id)).toEqual(['ms']);
+    expect(rows).toEqual([]);
+  });
+
+  // A slot that lists near stats before the one the line is.
+  const nearFirst: BuildSlot = {
+    ...slot('amulet', []),
+    trade_stats: [
+      stat('life', '+# to maximum Life'),
+      stat('fire', '+#% to Fire Resistance'),
+      stat('ias', '#% increased Attack Speed'),
+      stat('minionlife', 'Minions have #% increased maximum Life'),
+      stat('allres', '+#% to all Elemental Resistances'),
+      stat('cast', '#% increased Cast Speed'),
+      stat('projlvl', '+# to Level of all Projectile Skills'),
+      stat('minionlvl', '+# to Level of all Minion Skills'),
+    ],
+  };
+  it.each<[affix: string, line: string, slot: BuildSlot, id: string | null]>([
+    ['Minions have #% increased maximum Life', 'Minions have 35(30-40)% increased maximum Life', nearFirst, 'minionlife'],
+    ['+#% to Fire Resistance', '+14(11-15)% to all Elemental Resistances', nearFirst, 'allres'],
+    ['#% increased Cast Speed', '12% increased Cast Speed', nearFirst, 'cast'],
+    ['+# to Level of all Minion Skills', '+3 to Level of all Minion Skills', nearFirst, 'minionlvl'],
+    // the slot has no stat for the line: no row rather than a near one
+    ['+#% to Fire Resistance', '+14% to all Elemental Resistances', ringSlot, null],
+    ['+# to maximum Life', 'Minions have 35% increased maximum Life', ringSlot, null],
+  ])('%j on %j sends %s', (affix, line, s, id) => {
+    const rows = buildRareStatFilters(s, [matched(affix, line, 10)]);
+    expect(rows.map((r) => r.id)).toEqual(id === null ? [] : [id]);
+    if (id !== null) expect(rows[0].modLine).toBe(line.replace(/\(\d+-\d+\)/, ''));
   });
 
   it('enables 4 rows, or 2 for a weapon whose damage lines are left to the DPS floor', () => {
@@ -133,7 +161,8 @@ describe('resistance sums and the pseudo row', () => {
   });
 
   it.each<[string[], number, number]>([
-    [['+12% to Fire and Cold Resistances', '+10% to Lightning Resistance'], 22, 2],
+    // a dual line adds to both elements it names
+    [['+12% to Fire and Cold Resistances', '+10% to Lightning Resistance'], 34, 2],
     [['+1% to Maximum Fire Resistance', '+30% to Fire Resistance'], 30, 1],
     [['+5% to maximum Life', '10% increased Spirit', '+30 to Spirit'], 0, 0],
   ])('%j: total %d over %d lines', (lines, total, count) => {

@@ -12,7 +12,7 @@ import type {
   UniqueQueryOptions,
 } from './types';
 import { tradeSiteUrl } from '../config';
-import { affixMatchesLine } from './matching';
+import { statNamesLine } from './matching';
 import { cleanModLine } from './rolls';
 import { addPseudoResistanceFilter, sumResistances } from './resistances';
 import { num, roundHalfUp } from './numbers';
@@ -46,11 +46,11 @@ export function buildRareStatFilters(
   const rows: TradeStatFilter[] = [];
   let enabledCount = 0;
   for (const m of matched ?? []) {
-    const affixLabel = str(m.affix?.label);
+    // The stat of that very modifier, wherever the slot lists it; a line that only gives what the affix
+    // asks (an all-elemental line for a fire affix) is searched by its own stat or not at all.
     const stat = candidates.find((c) => {
       const id = str(c?.id);
-      const label = str(c?.label);
-      return id !== '' && !used.has(id) && (affixMatchesLine(label, m.matchedLine) || affixMatchesLine(label, affixLabel));
+      return id !== '' && !used.has(id) && statNamesLine(str(c?.label), m.matchedLine);
     });
     if (!stat) continue;
     const id = str(stat.id);
@@ -108,7 +108,7 @@ export function buildUniqueStatFilters(item: ParsedItem, builds: readonly BuildP
     if (!mod.isVariable || mod.rolls.length === 0) continue;
     let found: [string, string] | undefined;
     for (const [id, label] of candidates) {
-      if (!used.has(id) && affixMatchesLine(label, mod.cleanLine)) {
+      if (!used.has(id) && statNamesLine(label, mod.cleanLine)) {
         found = [id, label];
         break;
       }

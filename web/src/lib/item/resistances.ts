@@ -2,6 +2,7 @@
 // an item's single elemental-resistance rows in a Trade2 search.
 import type { ParsedItem, TradeStatFilter } from './types';
 import { cleanModLine } from './rolls';
+import { statKind } from './matching';
 import { DECIMAL, finiteOrNull, roundHalfUp } from './numbers';
 import type { ChipTone, PanelChip } from './chips';
 
@@ -16,33 +17,41 @@ export interface ResistanceSums {
 
 export const PSEUDO_TOTAL_ELE_RES_ID = 'pseudo.pseudo_total_elemental_resistance';
 
-type Bucket = 'all' | 'fire' | 'cold' | 'lightning' | 'chaos' | 'life' | 'spirit' | 'speed';
-
-const BUCKETS: [test: (l: string) => boolean, bucket: Bucket][] = [
-  [(l) => l.includes('all elemental resistances'), 'all'],
-  [(l) => l.includes('fire resistance') && !l.includes('maximum'), 'fire'],
-  [(l) => l.includes('cold resistance') && !l.includes('maximum'), 'cold'],
-  [(l) => l.includes('lightning resistance') && !l.includes('maximum'), 'lightning'],
-  [(l) => l.includes('chaos resistance') && !l.includes('maximum'), 'chaos'],
-  [(l) => l.includes('to maximum life') && !l.includes('%'), 'life'],
-  [(l) => l.includes('to spirit') && !l.includes('%'), 'spirit'],
-  [(l) => l.includes('increased movement speed'), 'speed'],
-];
 /** The line's first figure with its sign, thousands commas read as one number. */
 const SIGNED_NUMBER = new RegExp(String.raw`[+-]?${DECIMAL}`);
-const ELEMENTAL = new Set<Bucket>(['all', 'fire', 'cold', 'lightning']);
+const SELF_RES = 'self:res:plain:';
+
+/** The elements a line adds its value to: "all-ele" for an all-elemental line, each element named by a
+ *  single or dual line; none for maximum resistances, penetration, other targets' resistances. */
+function resistanceParts(line: string): string[] {
+  const key = statKind(line).keys.find((k) => k.startsWith(SELF_RES));
+  return key && statKind(line).keys.length === 1 ? key.slice(SELF_RES.length).split('+') : [];
+}
 
 export function sumResistances(item: ParsedItem): ResistanceSums {
-  const sums: Record<Bucket, number> = { all: 0, fire: 0, cold: 0, lightning: 0, chaos: 0, life: 0, spirit: 0, speed: 0 };
+  const sums = { all: 0, fire: 0, cold: 0, lightning: 0, chaos: 0, life: 0, spirit: 0, speed: 0 };
   let eleResLineCount = 0;
   for (const raw of item.modLines) {
     const line = cleanModLine(raw).toLowerCase();
     const value = finiteOrNull(SIGNED_NUMBER.exec(line)?.[0]);
     if (value === null) continue;
-    const bucket = BUCKETS.find(([test]) => test(line))?.[1];
-    if (!bucket) continue;
-    sums[bucket] += value;
-    if (ELEMENTAL.has(bucket)) eleResLineCount++;
+    const parts = resistanceParts(line);
+    if (parts.length > 0) {
+      for (const p of parts) {
+        if (p === 'all-ele') sums.all += value;
+        else if (p === 'all') {
+          sums.all += value;
+          sums.chaos += value;
+        }
+        else if (p === 'fire' || p === 'cold' || p === 'lightning' || p === 'chaos') sums[p] += value;
+      }
+      if (parts.some((p) => p !== 'chaos')) eleResLineCount++;
+      continue;
+    }
+    const [key] = statKind(line).keys;
+    if (key === 'self:life:max:flat' && line.includes('to maximum life')) sums.life += value;
+    else if (key === 'self:spirit:flat' && line.includes('to spirit')) sums.spirit += value;
+    else if (key === 'self:speed:movement' && line.includes('increased movement speed')) sums.speed += value;
   }
   return {
     totalEleRes: roundHalfUp(sums.fire + sums.cold + sums.lightning + 3 * sums.all),
@@ -54,13 +63,11 @@ export function sumResistances(item: ParsedItem): ResistanceSums {
   };
 }
 
+/** A row that stands for an elemental resistance the pseudo row sums (not chaos, not maximum). */
 function isEleResRow(row: TradeStatFilter): boolean {
-  const text = `${row.label} ${row.modLine}`.toLowerCase();
-  return (
-    ['fire resistance', 'cold resistance', 'lightning resistance', 'all elemental resistances'].some((w) => text.includes(w)) &&
-    !text.includes('chaos') &&
-    !text.includes('maximum')
-  );
+  const parts = resistanceParts(row.modLine);
+  const ofLine = parts.length > 0 ? parts : resistanceParts(row.label);
+  return ofLine.length > 0 && !ofLine.includes('chaos');
 }
 
 /** The rows with one total-elemental-resistance row in place of the single elemental-resistance rows

@@ -35,6 +35,11 @@ describe('cleanModLine', () => {
     ['  +5   to   Strength (augmented)  ', '+5 to Strength'],
     ['+10% to Lightning Resistance (enchant)', '+10% to Lightning Resistance'],
     ['+1,043(1,000-1,100) to Armour', '+1,043 to Armour'],
+    ['Allocates Primal Rage — Unscalable Value', 'Allocates Primal Rage'],
+    ['Players have -12(-15--10)% to all maximum Resistances — Unscalable Value', 'Players have -12% to all maximum Resistances'],
+    ['Monsters have 40% increased Armour – Unscalable Value', 'Monsters have 40% increased Armour'],
+    // a hyphen inside the line is the line's own
+    ['Knockback-Free Value', 'Knockback-Free Value'],
   ])('%j → %j', (line, clean) => {
     expect(cleanModLine(line)).toBe(clean);
   });

@@ -9,6 +9,8 @@ const ROLL_RE = new RegExp(String.raw`(?<![\d.]|\d,)(${NUM})\s*\(\s*(${NUM})\s*[
 const RANGE_RE = new RegExp(String.raw`\(\s*${NUM}\s*[-–]\s*${NUM}\s*\)`, 'g');
 // A marker with the white space around it becomes one space (the collapse below does the rest).
 const MARKER_RE = /\((?:implicit|enchant|rune|augmented)\)/gi;
+// What the advanced copy writes after a value, as in "… Resistances — Unscalable Value".
+const VALUE_NOTE_RE = /\s+[—–]\s+[A-Za-z]+(?:\s+[A-Za-z]+)*\s+Value\s*$/i;
 
 /** Every rolled value of a line with where it sits in its range. */
 export function extractRolls(line: string): ModRoll[] {
@@ -27,9 +29,10 @@ export function extractRolls(line: string): ModRoll[] {
   return rolls;
 }
 
-/** The line without roll ranges and markers, white space collapsed. */
+/** The line without roll ranges, markers and the advanced copy's value notes, white space collapsed. */
 export function cleanModLine(line: string): string {
   return line
+    .replace(VALUE_NOTE_RE, '')
     .replace(RANGE_RE, '')
     .replace(MARKER_RE, ' ')
     .replace(/\s{2,}/g, ' ')

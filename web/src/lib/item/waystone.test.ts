@@ -66,16 +66,16 @@ describe('checkWaystone on the tier-15 example', () => {
 
 describe('verdict and grade by flags and figures', () => {
   const caution = 'Players are Cursed with Temporal Chains';
-  it.each<[string, string[], string[], string, string, number, string[]]>([
+  it.each<[string, string[], string[], string, string, number, string[], string[]?]>([
     ['no flags, juiced by drop chance at tier 14', ['Waystone Tier: 14', 'Waystone Drop Chance: +120%'], [], 'SAFE', 'S', 90, ['Tier 14', '+120% Waystone']],
     ['the same figures at tier 13', ['Waystone Tier: 13', 'Waystone Drop Chance: +120%'], [], 'SAFE', 'A', 80, ['Tier 13', '+120% Waystone']],
     ['drop chance just under the line', ['Waystone Tier: 16', 'Waystone Drop Chance: +119%'], [], 'SAFE', 'A', 80, ['Tier 16', '+119% Waystone']],
     ['juiced by rarity 60', ['Waystone Tier: 14', 'Item Rarity: +60%'], [], 'SAFE', 'S', 90, ['Tier 14', '+60% Rarity']],
     ['one caution flag stays safe', ['Waystone Tier: 10'], [caution], 'SAFE', 'A', 80, ['Tier 10']],
     ['two caution flags', ['Waystone Tier: 10'], [caution, 'Players are Cursed with Elemental Weakness'], 'CAUTION', 'B', 66, ['Tier 10']],
-    ['no readable figures and no flags', [], [], 'SAFE', 'A', 80, ['Clean Mods']],
-  ])('%s', (_name, figures, mods, verdict, letter, numeric, reasons) => {
-    const check = checkWaystone(waystone(figures, mods.length ? mods : ['Monsters have 25% increased Area of Effect']), null)!;
+    ['no readable figures and no flags', [], [], 'SAFE', 'A', 80, ['Clean Mods'], ['Item Class: Waystones', 'Rarity: Normal', 'Waystone', '--------']],
+  ])('%s', (_name, figures, mods, verdict, letter, numeric, reasons, head = HEAD) => {
+    const check = checkWaystone(waystone(figures, mods.length ? mods : ['Monsters have 25% increased Area of Effect'], head), null)!;
     expect(check.verdict).toBe(verdict);
     expect([check.grade.letter, check.grade.numeric, check.grade.reasons]).toEqual([letter, numeric, reasons]);
   });
@@ -105,9 +105,70 @@ describe('table rows', () => {
     ['Monsters have +30% to Armour', 'Monster Phys Mitigation'],
     ['Monsters have +40% chance to avoid Elemental Ailments', 'Ailment Resistance'],
     ['Monsters have 25% increased Area of Effect', null],
+    // the game's current wording
+    ['Monster Damage Penetrates 15% Elemental Resistances', 'Elemental Penetration'],
+    ['Players have -12% to all maximum Resistances', '-Max Resistances'],
+    ['Players have -12% to all maximum Resistances — Unscalable Value', '-Max Resistances'],
+    ['Monsters have 40% increased Armour', 'Monster Phys Mitigation'],
+    ['Monsters are Armoured', 'Monster Phys Mitigation'],
+    ['Monsters have 30% increased Ailment Threshold', 'Ailment Resistance'],
+    ['Monsters have +30% increased Ailment Threshold', 'Ailment Resistance'],
+    ['293% increased Critical Hit Chance', 'Monster Crit'],
+    ['+26% to Monster Critical Damage Bonus', 'Monster Crit'],
+    ['Players have 20% increased Critical Hit Chance against them', null],
   ])('%s → %s', (line, label) => {
     const check = checkWaystone(waystone(['Waystone Tier: 5'], [line]), null)!;
     expect(check.flags[0]?.label ?? null).toBe(label);
+  });
+});
+
+describe('waystones as the game copies them', () => {
+  it.each<[name: string, flags: [string, string, string][], verdict: string, grade: [string, number, string], chips: string[]]>([
+    [
+      'waystone-t15-plain',
+      [
+        ['Elemental Penetration', 'high', 'Monster Damage Penetrates 15% Elemental Resistances'],
+        ['-Max Resistances', 'high', 'Players have -12% to all maximum Resistances'],
+        ['Monster Phys Mitigation', 'caution', 'Monsters have 40% increased Armour'],
+        ['Monster Crit', 'caution', '293% increased Critical Hit Chance, +26% to Monster Critical Damage Bonus'],
+        ['Ailment Resistance', 'caution', 'Monsters have 30% increased Ailment Threshold'],
+      ],
+      'HIGH RISK',
+      ['C', 48, '2 Hazards'],
+      ['Tier 15', '+160% Waystone', '+32% Rarity', '+34% Pack Size'],
+    ],
+    [
+      'waystone-t14-advanced',
+      [
+        ['-Max Resistances', 'high', 'Players have -10% to all maximum Resistances'],
+        ['Monster Phys Mitigation', 'caution', 'Monsters are Armoured'],
+        ['Extra Elemental Damage', 'caution', 'Monsters deal 25% of Damage as Extra Fire'],
+        ['Monster Crit', 'caution', 'Monsters have 30% increased Critical Hit Chance, +20% to Monster Critical Damage Bonus'],
+      ],
+      'HIGH RISK',
+      ['C', 48, '1 Hazard'],
+      ['Tier 14', '+95% Waystone', '+18% Rarity', '+12% Pack Size'],
+    ],
+  ])('%s', (name, flags, verdict, [letter, numeric, estimate], chips) => {
+    const check = checkWaystone(parseItemText(itemText(name))!, null)!;
+    expect(check.flags.map((f) => [f.label, f.severity, f.modLine])).toEqual(flags);
+    expect(check.verdict).toBe(verdict);
+    expect([check.grade.letter, check.grade.numeric, check.grade.estimate]).toEqual([letter, numeric, estimate]);
+    expect(waystoneChips(check).map((c) => c.text)).toEqual(chips);
+  });
+
+  it('reads the tier from the base line and juices a clean tier-14', () => {
+    const head = ['Item Class: Waystones', 'Rarity: Magic', 'Waystone (Tier 14)', '--------'];
+    const check = checkWaystone(waystone(['Waystone Drop Chance: +120%', 'Pack Size: +20%'], ['Monsters have 25% increased Area of Effect'], head), null)!;
+    expect([check.tier, check.packSizePct, check.verdict, check.grade.letter]).toEqual([14, 20, 'SAFE', 'S']);
+  });
+
+  it('two crit lines that are two modifiers apart stay two flags; a build warning folds its two halves too', () => {
+    const apart = checkWaystone(waystone([], ['293% increased Critical Hit Chance', 'Monsters are Armoured', '+26% to Monster Critical Damage Bonus']), null)!;
+    expect(apart.flags.map((f) => f.label)).toEqual(['Monster Crit', 'Monster Phys Mitigation', 'Monster Crit']);
+    const warned = withWarnings([{ mod: 'Monster crit', severity: 'high', why: 'one-shots' }]);
+    const folded = checkWaystone(parseItemText(itemText('waystone-t15-plain'))!, warned)!;
+    expect(folded.flags.filter((f) => f.fromBuild).map((f) => f.modLine)).toEqual(['293% increased Critical Hit Chance, +26% to Monster Critical Damage Bonus']);
   });
 });
 

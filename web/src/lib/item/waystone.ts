@@ -16,20 +16,34 @@ export interface WaystonePattern {
   why: string;
 }
 
+const CRIT_RE = /critical hit chance.*critical damage bonus|increased monster critical|monster critical damage bonus|^(?:monsters have )?\d+% increased critical hit chance/i;
+const CRIT_CHANCE_RE = /critical hit chance/i;
+const CRIT_BONUS_RE = /critical damage bonus/i;
+
+/** The two lines of the monsters' critical modifier, next to each other in either order. */
+function critHalves(a: string, b: string): boolean {
+  if (!CRIT_RE.test(a) || !CRIT_RE.test(b)) return false;
+  const chance = (l: string) => CRIT_CHANCE_RE.test(l) && !CRIT_BONUS_RE.test(l);
+  const bonus = (l: string) => CRIT_BONUS_RE.test(l) && !CRIT_CHANCE_RE.test(l);
+  return (chance(a) && bonus(b)) || (bonus(a) && chance(b));
+}
+
 /** Tried in order against each cleaned modifier line; only a build's warnings can brick a waystone. */
 export const waystonePatterns: readonly WaystonePattern[] = [
   { pattern: /cannot be leeched/i, severity: 'high', label: 'No Leech', why: 'Disables Life & Mana Leech sustain — bring emergency flasks or reroll on leech builds.' },
   { pattern: /less recovery rate of life and energy shield/i, severity: 'high', label: 'Less Recovery Rate', why: 'Cuts Life/ES regen, leech, and flask recovery sharply in prolonged boss fights.' },
-  { pattern: /players have -\d+% to maximum resistances/i, severity: 'high', label: '-Max Resistances', why: 'Significantly increases incoming elemental damage — dangerous with extra elemental mods.' },
+  { pattern: /players have -\d+% to (?:all )?maximum resistances/i, severity: 'high', label: '-Max Resistances', why: 'Significantly increases incoming elemental damage — dangerous with extra elemental mods.' },
   { pattern: /cursed with elemental weakness/i, severity: 'caution', label: 'Elemental Weakness Curse', why: 'Requires +15–20% overcapped Fire/Cold/Lightning Res or Curse Immunity.' },
   { pattern: /cursed with temporal chains/i, severity: 'caution', label: 'Temporal Chains', why: 'Slows action & movement speed across the entire map.' },
-  { pattern: /penetrate \d+% elemental resistances/i, severity: 'high', label: 'Elemental Penetration', why: 'Ignores a chunk of your elemental resistance cap on every monster hit.' },
+  { pattern: /penetrates? \d+% elemental resistances/i, severity: 'high', label: 'Elemental Penetration', why: 'Ignores a chunk of your elemental resistance cap on every monster hit.' },
   { pattern: /gain \d+% of damage as extra chaos damage/i, severity: 'high', label: 'Extra Chaos Damage', why: 'Spiky hits if your Chaos Resistance is below 50–75%.' },
   // The game writes these lines as "... of Damage as Extra Fire"; the word order of the older wording is kept too.
   { pattern: /extra damage as (fire|cold|lightning)|damage as extra (fire|cold|lightning)/i, severity: 'caution', label: 'Extra Elemental Damage', why: 'Stacking multiple extra-damage mods can one-shot through moderate EHP.' },
-  { pattern: /critical hit chance.*critical damage bonus|increased monster critical/i, severity: 'caution', label: 'Monster Crit', why: 'High spike damage unless you run crit-damage reduction or high EHP.' },
-  { pattern: /monsters have \+\d+%.*armour|additional physical damage reduction/i, severity: 'caution', label: 'Monster Phys Mitigation', why: 'Slows down pure Physical builds without Armour Break.' },
-  { pattern: /monsters have \+\d+%.*ailment threshold|chance to avoid elemental ailments/i, severity: 'caution', label: 'Ailment Resistance', why: 'Harder to Freeze, Ignite, or Shock bosses.' },
+  // One modifier, on one line or on two: "Monsters have #% increased Critical Hit Chance" and "+#% to
+  // Monster Critical Damage Bonus".
+  { pattern: CRIT_RE, severity: 'caution', label: 'Monster Crit', why: 'High spike damage unless you run crit-damage reduction or high EHP.' },
+  { pattern: /monsters have \+?\d+%.*armour|monsters are armoured|additional physical damage reduction/i, severity: 'caution', label: 'Monster Phys Mitigation', why: 'Slows down pure Physical builds without Armour Break.' },
+  { pattern: /monsters have \+?\d+%.*ailment threshold|monster ailment threshold|chance to avoid elemental ailments/i, severity: 'caution', label: 'Ailment Resistance', why: 'Harder to Freeze, Ignite, or Shock bosses.' },
 ];
 
 export interface WaystoneFlag {
@@ -164,24 +178,36 @@ function gradeFor(verdict: WaystoneVerdict, figures: string[], highCount: number
 export function checkWaystone(item: ParsedItem, activeBuild: BuildPreset | null | undefined): WaystoneCheck | null {
   if (!isWaystone(item)) return null;
   const raw = item.raw;
-  const tier = figure(raw, /Waystone Tier:\s*(\d+)/i);
+  // The tier from its own line, else from the base line "Waystone (Tier 14)".
+  const tier = figure(raw, /Waystone Tier:\s*(\d+)/i) ?? figure(raw, /^Waystone \(Tier\s*(\d+)\)/im);
   const waystoneDropPct = figure(raw, /Waystone Drop Chance:\s*\+?(\d+)%/i);
   const itemRarityPct = figure(raw, /Item Rarity:\s*\+?(\d+)%/i);
-  const packSizePct = figure(raw, /Monster Pack Size:\s*\+?(\d+)%/i);
+  const packSizePct = figure(raw, /Monster Pack Size:\s*\+?(\d+)%/i) ?? figure(raw, /^Pack Size:\s*\+?(\d+)%/im);
   const revives = figure(raw, /Revives Available:\s*(\d+)/i);
 
   const warnings = buildWarnings(activeBuild);
   const flags: WaystoneFlag[] = [];
+  // The flag of the line before, while the next line may still be its second half.
+  let previous: { line: string; flag: WaystoneFlag | null } | null = null;
   for (const rawLine of item.modLines) {
     const modLine = cleanModLine(rawLine);
     if (modLine === '') continue;
     const w = warnings.find((x) => buildWarningMatches(x.mod, modLine));
-    if (w) {
-      flags.push({ modLine, severity: w.severity, label: w.mod, why: w.why, fromBuild: true });
+    const row = w ? undefined : waystonePatterns.find((p) => p.pattern.test(modLine));
+    const flag: WaystoneFlag | null = w
+      ? { modLine, severity: w.severity, label: w.mod, why: w.why, fromBuild: true }
+      : row
+        ? { modLine, severity: row.severity, label: row.label, why: row.why, fromBuild: false }
+        : null;
+    const prev = previous?.flag;
+    if (flag && prev && prev.label === flag.label && prev.fromBuild === flag.fromBuild && critHalves(previous!.line, modLine)) {
+      // The second line of a two-line modifier: one danger, one flag.
+      prev.modLine = `${prev.modLine}, ${modLine}`;
+      previous = null;
       continue;
     }
-    const row = waystonePatterns.find((p) => p.pattern.test(modLine));
-    if (row) flags.push({ modLine, severity: row.severity, label: row.label, why: row.why, fromBuild: false });
+    if (flag) flags.push(flag);
+    previous = { line: modLine, flag };
   }
   // Array sort is stable: flags of one severity keep the order of their lines.
   flags.sort((a, b) => SEVERITY_ORDER[a.severity] - SEVERITY_ORDER[b.severity]);

@@ -97,6 +97,15 @@ describe('ranking', () => {
     expect(power(l)).toBe(pct);
   });
 
+  it('counts a skill-level or resistance line only for the label of that very modifier', () => {
+    const helmet = slot('helmet', [['+# to Level of all Melee Skills', 40], ['#% increased Cold Damage', 30], ['+#% to Fire Resistance', 30]]);
+    const near = { explicit_mods: ['+3 to Level of all Projectile Skills', 'Adds 10 to 20 Cold Damage to Attacks', '+1% to Maximum Fire Resistance'] };
+    const [r] = rankShopListings([listing(near)], helmet);
+    expect([r.powerPct, r.matchedMods]).toEqual([25, []]);
+    const [own] = rankShopListings([listing({ explicit_mods: ['+2 to Level of all Melee Skills', '+17% to Fire and Chaos Resistances'] })], helmet);
+    expect(own.matchedMods.map((m) => m.affixLabel)).toEqual(['+# to Level of all Melee Skills', '+#% to Fire Resistance']);
+  });
+
   it('uses the target 220 when every affix weighs 0', () => {
     const zero = slot('ring', [['+# to maximum Life', 0]]);
     expect(power({ sockets: 2, dps: 900 }, zero)).toBe(51); // (18 + 95) / 220

@@ -80,7 +80,8 @@ describe.skipIf(!present)('the panels in the page state', () => {
       ['Total Elemental Resistance (Pseudo)', true, 52],
       ['+# to maximum Life', true, 76],
       ['+#% to Cold Resistance', false, 19],
-      ['+#% to Lightning Resistance', false, 11],
+      // the all-elemental line is searched by its own stat, not the lightning one its affix asked for
+      ['+#% to all Elemental Resistances', false, 11],
     ]);
   });
 
