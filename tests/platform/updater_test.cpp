@@ -182,6 +182,7 @@ TEST_F(Updater, FailedInstallsLeaveTheExecutableAlone) {
     });
   });
   site_.server().Get("/broken.bin", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
+  tarvik::testing::serve_endless(site_.server(), "/endless.bin");
 
   struct Case { std::function<void()> arrange; const char* reason; };
   const Case cases[] = {
@@ -192,6 +193,11 @@ TEST_F(Updater, FailedInstallsLeaveTheExecutableAlone) {
       {[&] { set_manifest("0.3.4", kSigned, "/truncated.bin"); }, "The update download broke off"},
       {[&] { set_manifest("0.3.4", kSigned, "/stalled.bin"); }, "The update download broke off"},
       {[&] { settings_.max_download_bytes = 10; }, "larger than the 10 bytes limit"},
+      {[&] {
+         settings_.max_download_bytes = 1 << 20;
+         set_manifest("0.3.4", kSigned, "/endless.bin");
+       },
+       "The update download is larger than the 1 MiB limit."},
   };
   for (const auto& c : cases) {
     const Settings saved = settings_;
