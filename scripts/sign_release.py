@@ -12,6 +12,10 @@ minisign asks for the key's password) and latest.json, the release manifest:
      "platforms": {"linux-x86_64": {"url": "BASE-URL/tarvik-companion-0.3.4-linux-x86_64",
                                     "signature": "<base64 of the .minisig file>"}}}
 
+The signature's trusted comment names the program, the version and the platform
+("tarvik-companion 0.3.4 linux-x86_64"): the manifest's own version is signed by nobody, so the program
+installs a release only when this signed comment names the manifest's version and its platform.
+
 The signature is checked against --pubkey (the build's TARVIK_UPDATE_PUBKEY: the base64 of the minisign
 public-key file) before anything is written, so a release signed with a key the build does not trust is
 never published. Upload the executable, then latest.json, to the site's /poe2/downloads/.
@@ -36,6 +40,19 @@ class SigningError(Exception):
 
 def release_name(version):
     return "tarvik-companion-%s-%s" % (version, PLATFORM)
+
+
+def trusted_comment(version, platform=PLATFORM):
+    """The signed comment that names the release: the program, the version and the platform."""
+    return "tarvik-companion %s %s" % (version, platform)
+
+
+def comment_of(signature_b64):
+    """The trusted comment of a signature (the base64 of a .minisig file)."""
+    for line in base64.b64decode(signature_b64).decode("utf-8", "replace").splitlines():
+        if line.startswith("trusted comment: "):
+            return line[len("trusted comment: "):]
+    return None
 
 
 def sign(path, secret_key, out, comment=None):
@@ -78,8 +95,8 @@ def sign_release(exe, version, out, base_url, secret_key, pubkey, notes="", date
     release = os.path.join(out, name)
     shutil.copyfile(exe, release)
     os.chmod(release, 0o755)
-    signature = sign(release, secret_key, release + ".minisig", "tarvik-companion %s %s" % (version, PLATFORM))
-    if not verify(release, signature, pubkey):
+    signature = sign(release, secret_key, release + ".minisig", trusted_comment(version))
+    if comment_of(signature) != trusted_comment(version) or not verify(release, signature, pubkey):
         os.remove(release)
         os.remove(release + ".minisig")
         raise SigningError("the signature does not verify against TARVIK_UPDATE_PUBKEY: sign with the key the "

@@ -72,6 +72,27 @@ class ReleaseFolder(unittest.TestCase):
         self.assertIsInstance(self.case("malformed")["version"], int)
         self.assertEqual(self.case("latest"), tampered)
 
+    def test_each_signed_comment_names_what_its_case_says(self):
+        from sign_release import comment_of
+        entry = lambda doc: doc["platforms"]["linux-x86_64"]  # noqa: E731
+        newer = self.case("newer")
+        # (case, manifest version, signed comment); every one of them verifies as a file signature, so only
+        # the comment tells the program what was signed.
+        expected = [
+            ("newer", "0.3.4", "tarvik-companion 0.3.4 linux-x86_64"),
+            ("edited", "0.3.9", "tarvik-companion 0.3.4 linux-x86_64"),
+            ("rollback", "0.3.9", "tarvik-companion 0.3.2 linux-x86_64"),
+            ("other-platform", "0.3.4", "tarvik-companion 0.3.4 linux-aarch64"),
+        ]
+        for case, version, comment in expected:
+            doc = self.case(case)
+            self.assertEqual((doc["version"], comment_of(entry(doc)["signature"])), (version, comment), case)
+            self.assertTrue(verifies(self.local(entry(doc)["url"]), entry(doc)["signature"]), case)
+        self.assertEqual(dict(self.case("edited"), version="0.3.4"), newer)
+        plain = entry(self.case("no-comment"))["signature"]
+        self.assertTrue(comment_of(plain).startswith("timestamp:"), comment_of(plain))
+        self.assertTrue(verifies(self.local(entry(self.case("no-comment"))["url"]), plain))
+
     def test_the_site_serves_the_folder_under_downloads(self):
         status, body = self.get("/poe2/downloads/latest.json")
         self.assertEqual(status, 200)
@@ -105,6 +126,7 @@ class ReleaseFolder(unittest.TestCase):
             entry = doc["platforms"]["linux-x86_64"]
             self.assertEqual(entry["url"], "https://example.test/dl/tarvik-companion-0.3.5-linux-x86_64")
             self.assertTrue(verifies(os.path.join(out, "r", "tarvik-companion-0.3.5-linux-x86_64"), entry["signature"]))
+            self.assertEqual(sign_release.comment_of(entry["signature"]), "tarvik-companion 0.3.5 linux-x86_64")
             with open(os.path.join(out, "r", "latest.json")) as f:
                 self.assertEqual(json.load(f), doc)
             with self.assertRaises(sign_release.SigningError):

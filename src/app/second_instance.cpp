@@ -16,8 +16,10 @@ std::vector<std::string> deep_links_of(const std::vector<std::string>& args) {
 
 void on_second_instance(platform::App& app, const std::vector<std::string>& argv, const std::string&) {
   show_and_focus_main(app);
-  // The program's path, options and any other text are never passed on.
-  for (const auto& link : deep_links_of(argv)) (void)app.emit("deep-link-sync", link);
+  // The program's path, options and any other text are never passed on. A link is kept until the page
+  // listens for links (it may be loading or reloading), then reaches it once.
+  for (const auto& link : deep_links_of(argv))
+    app.when_listened("deep-link-sync", [&app, link] { (void)app.emit("deep-link-sync", link); });
 }
 
 void on_deep_link(platform::App& app, const std::vector<std::string>& urls) {

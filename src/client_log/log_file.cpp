@@ -1,6 +1,7 @@
 #include "client_log/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,12 @@ LogFile::LogFile(const std::filesystem::path& path) { fd_ = ::open(path.c_str(),
 
 LogFile::~LogFile() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> LogFile::identity() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return std::pair<uint64_t, uint64_t>(st.st_dev, st.st_ino);
 }
 
 std::optional<uint64_t> LogFile::length() {

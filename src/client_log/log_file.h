@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tarvik::client_log {
 
@@ -16,6 +17,8 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
+  // The file's device and inode: another file at the same path has another identity.
+  std::optional<std::pair<uint64_t, uint64_t>> identity() const;
   // The length, taken by moving to the end.
   std::optional<uint64_t> length();
   bool seek(uint64_t offset);

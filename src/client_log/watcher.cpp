@@ -4,6 +4,8 @@
 #include "client_log/log_file.h"
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace tarvik::client_log {
 namespace fs = std::filesystem;
 
@@ -34,12 +36,33 @@ void ZoneWatcher::follow(fs::path path) {
   state_.log_path = std::move(path);
   state_.offset = scan.offset;
   state_.unfinished.clear();
+  if (LogFile file(*state_.log_path); file.is_open()) remember(file);
   if (scan.zone) {
     state_.area_level = scan.zone->area_level;
     state_.last_zone = scan.zone->zone;
     state_.last_area_level = scan.zone->area_level;
     report(scan.zone->zone, scan.zone->area_level);
   }
+}
+
+// Keeps the file's identity and the bytes just before the offset, as the file holds them now.
+void ZoneWatcher::remember(LogFile& file) {
+  state_.identity = file.identity();
+  state_.seen_tail.clear();
+  const uint64_t n = std::min<uint64_t>(state_.offset, kSeenTailBytes);
+  if (n > 0 && file.seek(state_.offset - n))
+    if (auto bytes = file.read_up_to(n); bytes && bytes->size() == n) state_.seen_tail = std::move(*bytes);
+}
+
+// Whether the file is no longer the one read up to the offset: another file, shorter than what was
+// read, or other bytes where the last read ended.
+bool ZoneWatcher::rewritten(LogFile& file, uint64_t size) {
+  if (size < state_.offset) return true;
+  if (state_.identity && file.identity() && *file.identity() != *state_.identity) return true;
+  const uint64_t n = state_.seen_tail.size();
+  if (n == 0 || !file.seek(state_.offset - n)) return false;
+  const auto bytes = file.read_up_to(n);
+  return bytes && *bytes != state_.seen_tail;
 }
 
 void ZoneWatcher::start() {
@@ -58,10 +81,13 @@ void ZoneWatcher::tick() {
   if (!file.is_open()) return;
   const auto size = file.length();
   if (!size) return;
-  if (*size < state_.offset) {
+  if (rewritten(file, *size)) {
     state_.offset = 0;
     state_.unfinished.clear();
+    state_.seen_tail.clear();
+    state_.identity = file.identity();
   }
+  if (!state_.identity) state_.identity = file.identity();
   if (*size == state_.offset) return;
   const bool skipping = *size - state_.offset > kMaxReadPerTick;
   const uint64_t start = skipping ? *size - kMaxReadPerTick : state_.offset;
@@ -69,6 +95,8 @@ void ZoneWatcher::tick() {
   const auto bytes = file.read_up_to(*size - start);
   if (!bytes) return;
   state_.offset = start + bytes->size();
+  state_.seen_tail += *bytes;
+  if (state_.seen_tail.size() > kSeenTailBytes) state_.seen_tail.erase(0, state_.seen_tail.size() - kSeenTailBytes);
 
   // Only complete lines are parsed, decoded after joining what the last read left unfinished.
   std::string data = skipping ? std::string() : std::move(state_.unfinished);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/command_api.h"
 #include "common/json.h"
@@ -16,6 +17,8 @@ namespace tarvik::client_log {
 inline constexpr std::chrono::milliseconds kZoneTick{1500};
 inline constexpr uint32_t kRediscoverEveryTicks = 20;
 inline constexpr uint64_t kMaxReadPerTick = 131072;
+// How much of what was read before the offset is kept to tell a rewrite from an append.
+inline constexpr size_t kSeenTailBytes = 256;
 
 struct ZoneChanged {
   std::string zone;
@@ -25,6 +28,8 @@ struct ZoneChanged {
 
 // {"zone", "area_level" (null when unknown), "log_path"} in that order.
 ordered_json serialize_zone_changed(const ZoneChanged& z);
+
+class LogFile;
 
 struct ZoneWatcherState {
   std::optional<std::filesystem::path> log_path;
@@ -36,6 +41,10 @@ struct ZoneWatcherState {
   // The end of the last read when it stopped inside a line: kept, at most one read cap long, until the
   // line is finished.
   std::string unfinished;
+  // The log as last read: its identity and the last bytes before `offset`. A log replaced or rewritten in
+  // place, whatever its new length, differs in one of them and is read again from its start.
+  std::optional<std::pair<uint64_t, uint64_t>> identity;
+  std::string seen_tail;
 };
 
 class ZoneWatcher {
@@ -54,6 +63,8 @@ class ZoneWatcher {
 
  private:
   void follow(std::filesystem::path path);
+  bool rewritten(LogFile& file, uint64_t size);
+  void remember(LogFile& file);
   void report(const std::string& zone, std::optional<uint32_t> level);
 
   Finder find_log_;

@@ -11,6 +11,8 @@
 namespace tarvik::http {
 namespace {
 
+constexpr size_t kMaxHeaderBytes = 256 << 10;
+
 void global_init_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -20,11 +22,20 @@ struct Transfer {
   Response* resp;
   const Request* req;
   bool headers_done = false;
+  uint64_t received = 0;
+  bool too_large = false;
+  size_t header_bytes = 0;  // of the current header block
 };
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   t->headers_done = true;
+  // Counted before anything is kept: a reply that never ends stops at its limit.
+  t->received += size * n;
+  if (t->received > t->req->max_body_bytes) {
+    t->too_large = true;
+    return 0;
+  }
   if (t->req->on_body) return t->req->on_body(std::string_view(data, size * n), *t->resp) ? size * n : 0;
   t->resp->body.append(data, size * n);
   return size * n;
@@ -33,9 +44,12 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
 size_t on_header(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view line(data, size * n);
+  t->header_bytes += line.size();
+  if (t->header_bytes > kMaxHeaderBytes) return 0;  // headers that never end
   if (line.starts_with("HTTP/")) {
     // A new status line (after a redirect or 100 Continue) starts a new header block.
     t->resp->headers.clear();
+    t->header_bytes = line.size();
     if (const auto sp = line.find(' '); sp != std::string_view::npos)
       t->resp->status = std::strtol(std::string(line.substr(sp + 1, 3)).c_str(), nullptr, 10);
     return size * n;
@@ -86,6 +100,7 @@ Outcome perform(const Request& req) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(req.stall_timeout.count()));
   }
   if (!req.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, req.user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.max_body_bytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
@@ -113,6 +128,13 @@ Outcome perform(const Request& req) {
     while (!out.error.empty() && (out.error.back() == '\n' || out.error.back() == '\r')) out.error.pop_back();
     out.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
     out.failure = (status != 0 && t.headers_done) ? FailureKind::body : FailureKind::transport;
+    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+      // The status and headers came; the body is refused whole.
+      out.too_large = true;
+      out.failure = FailureKind::body;
+      out.error = too_large_text(req.max_body_bytes);
+      out.response.body.clear();
+    }
   }
   return out;
 }
@@ -121,6 +143,14 @@ rt::task<Outcome> send(Request req) {
   auto job = [r = std::move(req)] { return perform(r); };  // named: see run_blocking
   co_return co_await rt::run_blocking(std::move(job));
 }
+
+std::string size_text(uint64_t bytes) {
+  if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1ull << 10) && bytes % (1ull << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string too_large_text(uint64_t limit) { return "the reply is larger than the " + size_text(limit) + " limit"; }
 
 std::string status_text(long status) {
   const char* phrase = nullptr;

@@ -114,7 +114,12 @@ rt::task<Result<FetchedDoc>> fetch_feed_cached(const SiteClient& client, fs::pat
     if (auto doc = read_cached(cache_path)) co_return FetchedDoc{std::move(*doc), true};
     co_return make_error(url + " returned HTTP " + http::status_text(status));
   }
-  if (out.failure == http::FailureKind::body) co_return make_error("Failed reading " + url + ": " + out.error);
+  if (out.failure == http::FailureKind::body) {
+    // A reply past its size limit is no document: the cached copy stands in, as for no answer.
+    if (out.too_large)
+      if (auto doc = read_cached(cache_path)) co_return FetchedDoc{std::move(*doc), true};
+    co_return make_error("Failed reading " + url + ": " + out.error);
+  }
 
   const std::string body = text::lossy_utf8(out.response.body);
   auto doc = json_text::canonical(body);

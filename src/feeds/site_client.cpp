@@ -11,6 +11,7 @@ rt::task<http::Outcome> SiteClient::get(std::string url) const {
   req.url = std::move(url);
   req.user_agent = user_agent;
   req.timeout = timeout;
+  req.max_body_bytes = max_body_bytes;
   co_return co_await http::send(std::move(req));
 }
 

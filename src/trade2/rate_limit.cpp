@@ -15,8 +15,9 @@ using namespace std::chrono_literals;
 
 constexpr uint64_t kRefusedSecs = 10;
 constexpr uint64_t kMinRetryAfterSecs = 2;
-// Longer than any window the service uses; keeps second counts far from the clock's range.
-constexpr uint64_t kMaxSecs = 10ull * 365 * 24 * 3600;
+// The service's longest penalty is shorter: no one reply makes the program wait longer than this, and a
+// rule or state naming a longer window or restriction is no rule the service sends.
+constexpr uint64_t kMaxSecs = kMaxTradeWaitSecs;
 // How long settled requests are kept while no rule of their policy is known yet.
 constexpr Duration kKeepWithoutRules = 1h;
 constexpr size_t kMaxLoggedRequests = 4096;
@@ -103,6 +104,23 @@ std::string_view trim_ascii(std::string_view v) {
   return v;
 }
 
+
+// One rule or state entry: two or three numbers (limit or count, window, restriction) and nothing else,
+// the window and the restriction within a day. Anything else is malformed and ignored whole, so a stray
+// blank or sign never shifts the numbers into other places.
+std::optional<std::vector<uint64_t>> read_entry(std::string_view entry) {
+  const auto pieces = text::split(entry, ':');
+  if (pieces.size() < 2 || pieces.size() > 3) return std::nullopt;
+  std::vector<uint64_t> numbers;
+  for (const auto piece : pieces) {
+    const auto n = parse_rate_limit_number(piece);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  for (size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] > kMaxSecs) return std::nullopt;
+  return numbers;
+}
 
 std::optional<std::string_view> visible_header(const HeaderList& headers, std::string_view name) {
   auto v = first_header(headers, name);
@@ -193,12 +211,12 @@ Duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool
     const auto rule_pieces = text::split(*rules_text, ',');
     const auto state_pieces = states_text ? text::split(*states_text, ',') : std::vector<std::string_view>{};
     for (size_t i = 0; i < rule_pieces.size(); ++i) {
-      const auto rule = parse_rate_limit_numbers(rule_pieces[i]);
-      if (rule.size() < 2) continue;
-      rules.push_back({rule[0], rule[1]});
-      const auto state = i < state_pieces.size() ? parse_rate_limit_numbers(state_pieces[i]) : std::vector<uint64_t>{};
-      counts.push_back(state.size() >= 2 ? std::optional(state[0]) : std::nullopt);
-      if (state.size() >= 3) wait = std::max(wait, secs(state[2]));  // the service restricts us for that long
+      const auto rule = read_entry(rule_pieces[i]);
+      if (!rule) continue;
+      rules.push_back({(*rule)[0], (*rule)[1]});
+      const auto state = i < state_pieces.size() ? read_entry(state_pieces[i]) : std::nullopt;
+      counts.push_back(state ? std::optional((*state)[0]) : std::nullopt);
+      if (state && state->size() == 3) wait = std::max(wait, secs((*state)[2]));  // the service restricts us for that long
     }
   }
 

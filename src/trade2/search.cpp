@@ -65,6 +65,7 @@ http::Request make_request(const SearchSite& site, std::string method, std::stri
   req.url = std::move(url);
   req.user_agent = site.user_agent;
   req.timeout = site.timeout;
+  req.max_body_bytes = site.max_reply_bytes;
   req.headers = {{"Accept", "application/json"}};
   return req;
 }

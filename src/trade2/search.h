@@ -1,6 +1,7 @@
 // One Trade2 search and fetch for a query the page built.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,14 @@
 
 namespace tarvik::trade2 {
 
+// A search reply holds ids, a fetch reply ten listings: both far below this.
+inline constexpr uint64_t kMaxTrade2ReplyBytes = 4ull << 20;
+
 struct SearchSite {
   std::string base_url;    // scheme and host of the trade site, no trailing slash
   std::string user_agent;  // see trade2_user_agent
   std::chrono::milliseconds timeout{12000};  // per request
+  uint64_t max_reply_bytes = kMaxTrade2ReplyBytes;  // per reply, enforced while it is read
 };
 
 // "TarvikCompanion/0.3.3 (+{data site}/poe2; contact: {address})".

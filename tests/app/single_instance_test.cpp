@@ -244,3 +244,34 @@ TEST_F(SingleInstanceTest, ASecondStartGivesUpOnAnInstanceThatDoesNotAnswer) {
   EXPECT_GE(took, kHandOverTimeout - std::chrono::milliseconds(100));
   EXPECT_LT(took, kHandOverTimeout + std::chrono::seconds(3));
 }
+
+TEST_F(SingleInstanceTest, AnOverLongHandOverIsRefusedAtOnceAndTheLongestThatFitsGoesThrough) {
+  int calls = 0;
+  std::vector<std::string> got;
+  auto first = SingleInstance::acquire(dir_, "test.app", {"prog"}, "/", [&](std::vector<std::string> a, auto) {
+    got = std::move(a);
+    ++calls;
+  });
+  ASSERT_TRUE(first.ok()) << first.error();
+  // The longest link whose hand-over line (the JSON and its line end) fits, and one byte more.
+  const std::string frame = encode_handover({"prog", "tarvik://"}, "/") + "\n";
+  const std::string fits = "tarvik://" + std::string(kMaxHandoverBytes - frame.size(), 'a');
+  const std::string too_long = fits + "a";
+
+  const auto t0 = std::chrono::steady_clock::now();
+  auto refused = SingleInstance::acquire(dir_, "test.app", {"prog", too_long}, "/", nullptr);
+  const auto took = std::chrono::steady_clock::now() - t0;
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("the arguments are too long to hand to the running Tarvik Companion"),
+            std::string::npos)
+      << refused.error();
+  EXPECT_NE(refused.error().find("at most 1 MiB"), std::string::npos) << refused.error();
+  EXPECT_LT(took, std::chrono::seconds(1)) << "refused without waiting for the instance";
+
+  auto second = std::async(std::launch::async,
+                           [&] { return SingleInstance::acquire(dir_, "test.app", {"prog", fits}, "/", nullptr); });
+  ASSERT_TRUE(pump_until([&] { return calls == 1; }));
+  auto result = second.get();
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(got, (std::vector<std::string>{"prog", fits}));
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -118,6 +119,49 @@ TEST_F(Watch, ShorterNewLogIsReadFromTheStart) {
   ASSERT_EQ(events_.size(), 2u);
   EXPECT_EQ(events_[1], event("Ogham Farmlands", std::nullopt, log_));
   EXPECT_EQ(watcher_.state().offset, fs::file_size(log_));
+}
+
+// The log rewritten in place or replaced by another file, at any new length: the new content is read from
+// its start, so its first zone line counts and nothing is read from the old offset as a broken line.
+TEST_F(Watch, ALogRewrittenOrReplacedAtAnyLengthIsReadFromItsStart) {
+  const std::string old_log = std::string(5000, 'x') + "\n" + scene("Clearfell");
+  const auto filler = [](size_t n) { return std::string(n - 1, 'y') + "\n"; };
+  const std::string fresh = scene("Ogham Farmlands");
+  struct Case { const char* what; std::string content; bool by_rename; };
+  const Case cases[] = {
+      {"rewritten longer", fresh + filler(old_log.size() + 3000), false},
+      {"rewritten to the same length", fresh + filler(old_log.size() - fresh.size()), false},
+      {"rewritten shorter", fresh, false},
+      {"replaced by a longer file", fresh + filler(old_log.size() + 3000), true},
+      {"replaced by a file of the same length", fresh + filler(old_log.size() - fresh.size()), true},
+  };
+  for (const auto& c : cases) {
+    events_.clear();
+    write_file(log_, old_log);
+    current_ = log_;
+    ZoneWatcher watcher([this]() -> std::optional<fs::path> { return current_; },
+                        [this](const ZoneChanged& z) { events_.push_back(serialize_zone_changed(z).dump()); });
+    watcher.start();
+    watcher.tick();
+    if (c.by_rename) {
+      write_file(dir_ / "Client.new", c.content);
+      fs::rename(dir_ / "Client.new", log_);
+    } else {
+      std::ofstream(log_, std::ios::binary | std::ios::trunc) << c.content;  // same file, truncated and rewritten
+    }
+    watcher.tick();
+    ASSERT_EQ(events_.size(), 2u) << c.what;
+    EXPECT_EQ(events_[1], event("Ogham Farmlands", std::nullopt, log_)) << c.what;
+    EXPECT_EQ(watcher.state().offset, c.content.size()) << c.what;
+
+    // Afterwards it is followed as before: an append is read once, from where the rewrite ended.
+    append_file(log_, scene("The Grelwood"));
+    watcher.tick();
+    ASSERT_EQ(events_.size(), 3u) << c.what;
+    EXPECT_EQ(events_[2], event("The Grelwood", std::nullopt, log_)) << c.what;
+    watcher.tick();
+    EXPECT_EQ(events_.size(), 3u) << c.what;
+  }
 }
 
 TEST_F(Watch, MoreThanTheReadCapSkipsTheOlderBytes) {

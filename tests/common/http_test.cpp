@@ -59,6 +59,60 @@ TEST_F(Loopback, SilentServerIsATransportTimeout) {
   EXPECT_TRUE(o.timed_out);
 }
 
+// A reply past the request's limit stops while it is read, whether it never ends or announces its size;
+// the error names the limit and nothing of the body is kept. One at the limit is read whole.
+TEST_F(Loopback, BodyPastItsLimitStopsWhileItIsRead) {
+  tarvik::testing::serve_endless(server_, "/endless");
+  server_.Post("/endless-post", [](const httplib::Request&, httplib::Response& r) {
+    r.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 << 10, 'x');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server_.Get("/announced", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(64ull << 30, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 << 10, 'y');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server_.Get("/exact", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(std::string(300 << 10, 'z'), "text/plain");
+  });
+  struct Case { std::string method, path; uint64_t limit; bool too_large; const char* error; };
+  const Case cases[] = {
+      {"GET", "/endless", 256 << 10, true, "the reply is larger than the 256 KiB limit"},
+      {"POST", "/endless-post", 4 << 20, true, "the reply is larger than the 4 MiB limit"},
+      {"GET", "/announced", 16 << 20, true, "the reply is larger than the 16 MiB limit"},
+      {"GET", "/exact", 300 << 10, false, ""},
+  };
+  for (const auto& c : cases) {
+    Request req;
+    req.method = c.method;
+    if (c.method == "POST") req.body = "{}";
+    req.url = url(c.path);
+    req.max_body_bytes = c.limit;
+    req.timeout = std::chrono::milliseconds(10000);
+    const Outcome o = perform(req);
+    EXPECT_EQ(o.too_large, c.too_large) << c.path;
+    EXPECT_FALSE(o.timed_out) << c.path << ": stopped by the limit, not the time-out";
+    if (c.too_large) {
+      EXPECT_EQ(o.failure, FailureKind::body) << c.path;
+      EXPECT_EQ(o.response.status, 200) << c.path;
+      EXPECT_EQ(o.error, c.error) << c.path;
+      EXPECT_TRUE(o.response.body.empty()) << c.path;
+    } else {
+      ASSERT_TRUE(o.ok()) << c.path << ": " << o.error;
+      EXPECT_EQ(o.response.body.size(), c.limit);
+    }
+  }
+}
+
+TEST(SizeText, NamesTheLimitInItsUnit) {
+  EXPECT_EQ(size_text(256 << 10), "256 KiB");
+  EXPECT_EQ(size_text(16 << 20), "16 MiB");
+  EXPECT_EQ(size_text(1000), "1000 bytes");
+}
+
 TEST(Http, RefusedConnectionIsTransportFailure) {
   Request req;
   req.url = "http://127.0.0.1:1/";

@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Single instance: a second start hands its arguments to the running program and exits 0 without a
-second window; a socket left by a killed instance does not stop the next start."""
+second window; a link handed over while the page loads or reloads reaches the page once; an over-long
+hand-over is refused at once; a socket left by a killed instance does not stop the next start."""
+import glob
+import json
 import os
 import signal
+import socket
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,6 +29,26 @@ RECORD = """(async () => {
   window.__TARVIK_IPC__.dispatch = (name, payload) => { if (name === 'deep-link-sync') window.__links.push(payload); return dispatch(name, payload); };
   return true;
 })()"""
+
+
+def delivered_links(s):
+    """The "deep-link-sync" payloads the page received, in order (the test build prints each delivery)."""
+    prefix = "TARVIK_EVENT deep-link-sync "
+    return [json.loads(l[len(prefix):]) for l in list(s.stdout_lines) if l.startswith(prefix)]
+
+
+def instance_listening(s):
+    """Whether the running instance accepts hand-overs on its socket (a stale socket refuses them)."""
+    for path in glob.glob(os.path.join(s.env["XDG_RUNTIME_DIR"], "*.sock")):
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(path)
+            return True
+        except OSError:
+            pass
+        finally:
+            probe.close()
+    return False
 
 
 def main():
@@ -58,11 +83,59 @@ def main():
         time.sleep(1.0)
         c.equal(s.eval("window.__links"), [link], "the abandoned hand-over is not delivered late")
 
-        # A killed instance leaves its socket behind; the next start takes over cleanly.
+        # Arguments longer than the hand-over takes: refused at once, with a clear message.
+        t0 = time.time()
+        # (Ten links, as one argument may not exceed 128 KiB.)
+        too_long = s.run_second(["tarvik://sync?build=" + "a" * (110 << 10)] * 10)
+        c.check(too_long.returncode != 0, "an over-long hand-over fails", too_long.returncode)
+        c.check(time.time() - t0 < 5, "and is refused at once", time.time() - t0)
+        c.check(b"too long to hand to the running Tarvik Companion" in too_long.stderr, "the refusal says why",
+                too_long.stderr[-300:])
+
+        # A link handed over while no page listens (the window shows a document of the program's own that
+        # is not the page, as during a reload) is kept, and reaches the page once it is back and listens.
+        before = len(delivered_links(s))
+        home = s.eval("location.href")
+        away_link = "tarvik://sync?build=druid/frost-wolf&lvl=30"
+        s.eval("location.href = location.origin + '/tarvik-icon.webp', true")
+        s.wait_for(lambda: s.eval("location.pathname") == "/tarvik-icon.webp", what="the page to be away")
+        away = s.run_second([away_link])
+        c.equal(away.returncode, 0, "second start while the page is away exits 0")
+        time.sleep(1.0)
+        c.equal(len(delivered_links(s)), before, "nothing is delivered while no page listens")
+        s.eval("location.href = %s, true" % json.dumps(home))
+        s.wait_for(lambda: len(delivered_links(s)) > before, timeout=30, what="the kept link")
+        time.sleep(1.5)
+        c.equal(delivered_links(s)[before:], [away_link], "the kept link reaches the page once")
+
+        # A killed instance leaves its socket behind; the next start takes over cleanly. A link handed over
+        # while that start's page is still loading reaches the page once it listens.
         os.kill(s.program.pid, signal.SIGKILL)
         s.program.wait(10)
+        early_link = "tarvik://sync?build=frost-wolf&lvl=45"
+        early = {}
+
+        def hand_over_while_loading():
+            try:
+                s.wait_for(lambda: instance_listening(s), timeout=30, interval=0.005, what="the instance socket")
+                early["second"] = s.run_second([early_link])
+                early["at"] = time.time()
+            except Exception as e:  # reported by the checks below
+                early["error"] = e
+
+        helper = threading.Thread(target=hand_over_while_loading)
+        helper.start()
         s.launch()
+        helper.join(60)
+        c.check("second" in early, "the early second start ran", early.get("error"))
+        if "second" in early:
+            c.equal(early["second"].returncode, 0, "second start while the page loads exits 0")
+            c.check(early["at"] <= s.ready_at, "it handed over before the page had loaded",
+                    (early["at"], s.ready_at))
         c.equal(s.eval("document.title"), TITLE, "start after a killed instance")
+        s.wait_for(lambda: delivered_links(s), timeout=30, what="the early link")
+        time.sleep(1.5)
+        c.equal(delivered_links(s), [early_link], "the link handed over while the page loaded arrives once")
         again = s.run_second([])
         c.equal(again.returncode, 0, "second start of the new instance exits 0")
     c.exit()

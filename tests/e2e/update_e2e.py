@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Self-update end to end: the program installed into a temporary prefix, the sample data site serving
-signed releases of it. A tampered release, one signed with another key and a malformed manifest are
-refused and leave the installed file alone; "Updates" finds the newer release, Install & Restart puts the
+signed releases of it. A tampered release, one signed with another key, a manifest whose version was edited
+after signing (or names a newer version over an older release) and a malformed manifest are refused and
+leave the installed file alone; "Updates" finds the newer release, Install & Restart puts the
 signed bytes in place and the program restarts from them.
 
     update_e2e.py PATH-TO-tarvik-companion BUILD-DIR
@@ -105,21 +106,28 @@ def main():
                 c.check(s.eval("!![...document.querySelectorAll('button')].find(x => x.textContent.trim() === 'Later')"),
                         "Later is back after a failure")
 
-                # Another key's signature: refused the same way.
-                serve_case(folder, "wrong-key")
-                click(s, "Updates")
-                s.wait_for(lambda: "Companion v0.3.4 is available" in banner_text(s), what="the offer again")
-                click(s, "Install & Restart")
-                s.wait_for(lambda: "Update failed:" in banner_text(s), timeout=60, what="the refused signature")
-                c.check("signed with another key" in banner_text(s), "wrong key refused", banner_text(s))
-                c.equal(sha(exe), installed, "wrong-key release leaves the file unchanged")
+                # Another key's signature, a manifest whose version was edited after signing (0.3.9 over a
+                # release signed as 0.3.4) and one naming 0.3.9 over an older release: the signed comment
+                # tells at the check, so none is offered; "Updates" says why, and the program's file stays
+                # byte for byte what it was.
+                click(s, "Later")
+                for case, reason in (("wrong-key", "signed with another key"),
+                                     ("edited", "is for version 0.3.4, but the release manifest says 0.3.9"),
+                                     ("rollback", "is for version 0.3.2, but the release manifest says 0.3.9")):
+                    serve_case(folder, case)
+                    click(s, "Updates")
+                    s.wait_for(lambda: reason in hint_text(s), what="the refusal of the %s manifest" % case)
+                    c.check(hint_text(s).startswith("Update check unavailable right now ("), "%s: shown as the "
+                            "check's failure" % case, hint_text(s))
+                    c.equal(banner_text(s), "", "%s: no offer" % case)
+                    c.equal(sha(exe), installed, "%s: the installed file is unchanged" % case)
 
                 # A malformed manifest and the running version: hints from "Updates".
-                click(s, "Later")
                 serve_case(folder, "malformed")
                 click(s, "Updates")
-                s.wait_for(lambda: hint_text(s).startswith("Update check unavailable right now ("), what="the hint")
-                c.check("malformed" in hint_text(s), "malformed manifest hint", hint_text(s))
+                s.wait_for(lambda: "malformed" in hint_text(s), what="the malformed manifest hint")
+                c.check(hint_text(s).startswith("Update check unavailable right now ("), "malformed manifest hint",
+                        hint_text(s))
                 c.equal(banner_text(s), "", "no banner after Later and a failed check")
                 serve_case(folder, "current")
                 click(s, "Updates")

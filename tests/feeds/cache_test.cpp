@@ -229,5 +229,23 @@ TEST_F(FetchFeed, BodyCutShortFailsWithoutFallback) {
   EXPECT_EQ(read_file(cached()), R"({"old":1})");
 }
 
+TEST_F(FetchFeed, EndlessDocumentStopsAtTheLimitAndFallsBackToTheCache) {
+  testing::LoopbackServer endless;
+  testing::serve_endless(endless.server(), "/poe2/data/economy-live.json");
+  const SiteClient client = make_site_client(endless.base());
+  auto r = fetch(false, client);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Failed reading " + endless.url("/poe2/data/economy-live.json") +
+                           ": the reply is larger than the 16 MiB limit");
+
+  write_file(cached(), R"({"old":1})");
+  set_age(cached(), 48h);
+  auto old = fetch(false, client);
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_TRUE(old->cached);
+  EXPECT_EQ(old->text, R"({"old":1})");
+  EXPECT_EQ(read_file(cached()), R"({"old":1})");
+}
+
 }  // namespace
 }  // namespace tarvik::feeds

@@ -1,5 +1,5 @@
-// Replacing the program's file: in place with its mode, refused in a folder the player cannot write to,
-// and safe against a crash half-way.
+// Replacing the program's file: in place with its mode, refused (and said so) in a folder the player cannot
+// write to or for a file the package manager installed, and safe against a crash half-way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,20 +64,46 @@ int in_child(F fn, bool drop_root) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-TEST_F(Install, FolderThePlayerCannotWriteIsLeftToThePackageManager) {
+TEST_F(Install, FolderThePlayerCannotWriteIsNamedAndNotBlamedOnThePackageManager) {
   // The folder is the player's to read only, as /usr/bin is.
   fs::permissions(dir_, fs::perms(0755));
   if (::geteuid() != 0) fs::permissions(dir_, fs::perms(0555));
+  const std::string folder = dir_.string();
   const int status = in_child(
       [&] {
+        const auto blocked = install_blocker(exe_, dir_ / "no-such.list");
+        if (!blocked || blocked->reason != InstallBlock::Reason::folder_not_writable || blocked->folder != dir_ ||
+            blocked->message.find("its folder " + folder + " is not writable") == std::string::npos ||
+            blocked->message.find("package manager") != std::string::npos)
+          return 3;
         const auto r = replace_executable(exe_, "new program");
         if (r) return 1;
-        return r.error() == kPackageManagerText ? 0 : 2;
+        return r.error().find("cannot write into " + folder) != std::string::npos ? 0 : 2;
       },
       true);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_text(exe_), "old program");
   EXPECT_EQ(names(), std::vector<std::string>{"tarvik-companion"});
+}
+
+TEST_F(Install, AFileThePackageListsIsLeftToThePackageManager) {
+  const fs::path list = dir_ / "tarvik-companion.list";
+  struct Case { std::string listed; bool blocked; };
+  const Case cases[] = {
+      {"/.\n/usr\n/usr/bin\n" + exe_.string() + "\n", true},
+      {"/usr/bin/tarvik-companion\n" + exe_.string() + "-old\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(list, std::ios::binary) << c.listed;
+    const auto blocked = install_blocker(exe_, list);
+    ASSERT_EQ(blocked.has_value(), c.blocked) << c.listed;
+    if (!blocked) continue;
+    EXPECT_EQ(blocked->reason, InstallBlock::Reason::package_manager);
+    EXPECT_NE(blocked->message.find("update it through the package manager"), std::string::npos);
+  }
+  fs::remove(list);
+  EXPECT_FALSE(install_blocker(exe_, list)) << "a writable folder and no package";
 }
 
 TEST_F(Install, CrashBeforeTheRenameLeavesTheOldFileAndTheNextInstallWorks) {

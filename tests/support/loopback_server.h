@@ -33,4 +33,15 @@ class LoopbackServer {
   std::thread thread_;
 };
 
+// A reply that never stops sending (chunked, no length): `status`, then blanks until the client hangs up.
+inline void serve_endless(httplib::Server& server, const std::string& path, int status = 200) {
+  server.Get(path, [status](const httplib::Request&, httplib::Response& r) {
+    r.status = status;
+    r.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 << 10, ' ');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+}
+
 }  // namespace tarvik::testing

@@ -146,10 +146,22 @@ TEST_F(RateLimitHeaders, Table) {
        60},
       {"three rules, two states: the third has no count",
        {{"x-rate-limit-ip", "9:10:60,9:11:60,1:4:60"}, {"x-rate-limit-ip-state", "0:10:0,0:11:0"}}, std::nullopt},
-      {"a blank after the colon moves the numbers up",  // rule "8: 10:60" reads 8, 60: a window of 60 s
-       {{"x-rate-limit-ip", "8: 10:60"}, {"x-rate-limit-ip-state", "8:10:0"}}, 60},
-      {"a blank before the state count loses it",  // state " 7:10:0" reads 10, 0: 10 used of 8
-       {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", " 7:10:0"}}, 10},
+      // A malformed entry is ignored whole: its numbers never move into other places.
+      {"a blank after the colon makes the rule malformed",  // not read as 8, 60: a window of 60 s
+       {{"x-rate-limit-ip", "8: 10:60"}, {"x-rate-limit-ip-state", "8:10:0"}}, std::nullopt},
+      {"a blank before the state count makes the state malformed",  // not read as 10 used of 8
+       {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", " 7:10:0"}}, std::nullopt},
+      {"a malformed rule leaves the others",
+       {{"x-rate-limit-ip", "8:x:60,8:10:60"}, {"x-rate-limit-ip-state", "8:10:0,8:10:0"}}, 10},
+      {"a rule of four numbers", {{"x-rate-limit-ip", "8:10:60:1"}, {"x-rate-limit-ip-state", "8:10:0"}}, std::nullopt},
+      {"a rule whose window is ten years",
+       {{"x-rate-limit-ip", "5:315359999:315359999"}, {"x-rate-limit-ip-state", "5:315359999:0"}}, std::nullopt},
+      {"a state whose restriction is ten years",
+       {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "1:10:315359999"}}, std::nullopt},
+      {"a restriction of a day is believed",
+       {{"x-rate-limit-ip", "8:10:86400"}, {"x-rate-limit-ip-state", "1:10:86400"}}, 86400},
+      {"retry-after of ten years waits a day", {{"retry-after", "315359999"}}, 86400},
+      {"retry-after past 64 bits is passed over", {{"retry-after", "99999999999999999999999"}}, std::nullopt},
       {"state with one number is passed over", {{"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "8"}},
        std::nullopt},
       {"rules without states", {{"x-rate-limit-ip", "1:10:60"}}, std::nullopt},
@@ -162,6 +174,7 @@ TEST_F(RateLimitHeaders, Table) {
       {"refused without headers: 10 s", {}, 10, true},
       {"refused, retry-after shorter than 10 s", {{"retry-after", "3"}}, 10, true},
       {"refused, retry-after 30", {{"retry-after", "30"}}, 30, true},
+      {"refused, retry-after of ten years waits a day", {{"retry-after", "315359999"}}, 86400, true},
       {"refused, the reported restriction",
        {{"retry-after", "20"}, {"x-rate-limit-ip", "8:10:60"}, {"x-rate-limit-ip-state", "9:10:60"}}, 60, true},
   };

@@ -322,6 +322,27 @@ TEST_F(Search, FetchHeadersStartACooldownThatTheReplyReports) {
   EXPECT_EQ(*r.rate_limited_secs, 4u) << "the fetch window of 4 s is full";
 }
 
+// A reply that never stops sending is read only up to the reply limit, for the search and the fetch alike.
+TEST_F(Search, EndlessRepliesStopAtTheReplyLimit) {
+  const auto endless = [](const httplib::Request&, httplib::Response& r) {
+    r.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 << 10, ' ');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  };
+  server_.server().Post(R"(/api/trade2/search/poe2/Endless)", endless);
+  server_.server().Post(R"(/api/trade2/search/poe2/Standard)", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content(kSearchReply, "application/json");
+  });
+  server_.server().Get(R"(/api/trade2/fetch/(.*))", endless);
+  for (const char* league : {"Endless", "Standard"}) {
+    const TradeResult r = run(league);
+    ASSERT_TRUE(r.error) << league;
+    EXPECT_NE(r.error->find("the reply is larger than the 4 MiB limit"), std::string::npos) << *r.error;
+    EXPECT_TRUE(r.listings.empty()) << league;
+  }
+}
+
 TEST_F(Search, QueryOfAnyJsonTypeIsSentAsItIs) {
   serve(400, R"({"error":{"code":2,"message":"Invalid query"}})");
   for (const char* q : {R"([3,{"b":1,"a":2}])", "12.5", "null", R"("text")"}) {

@@ -108,6 +108,11 @@ Result<void> hand_over(const std::string& path, const std::string& message) {
   sockaddr_un addr{};
   if (!socket_address(path, addr)) return make_error("the instance socket path is too long");
   const std::string line = message + "\n";
+  // The running instance reads no longer line: refused here at once rather than dropped there.
+  if (line.size() > kMaxHandoverBytes)
+    return make_error("the arguments are too long to hand to the running Tarvik Companion (" +
+                      std::to_string(line.size()) + " bytes; at most " + std::to_string(kMaxHandoverBytes >> 20) +
+                      " MiB)");
   const auto deadline = Clock::now() + kHandOverTimeout;
   std::string why;
   while (Clock::now() < deadline) {

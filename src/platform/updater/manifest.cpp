@@ -1,6 +1,7 @@
 #include "platform/updater/manifest.h"
 
 #include "common/json.h"
+#include "common/text.h"
 
 namespace tarvik::platform::updater {
 namespace {
@@ -58,6 +59,28 @@ Result<Manifest> read_manifest(std::string_view body) {
     m.platforms.emplace(name, Download{entry["url"].get<std::string>(), entry["signature"].get<std::string>()});
   }
   return m;
+}
+
+std::string release_comment(std::string_view version, std::string_view platform) {
+  return std::string(kReleaseProgram) + " " + std::string(version) + " " + std::string(platform);
+}
+
+Result<void> check_release_comment(std::string_view comment, std::string_view manifest_version,
+                                   const Version& running, std::string_view platform) {
+  const auto words = text::split(comment, ' ');
+  if (words.size() != 3 || words[0] != kReleaseProgram || !parse_version(words[1]) || words[2].empty())
+    return make_error("The update's signature does not say which release of Tarvik Companion it is for; it is refused.");
+  const std::string_view version = words[1];
+  if (version != manifest_version)
+    return make_error("The update's signature is for version " + std::string(version) +
+                      ", but the release manifest says " + std::string(manifest_version) + "; it is refused.");
+  if (compare(*parse_version(version), running) <= 0)
+    return make_error("The update's signature is for version " + std::string(version) +
+                      ", which is not newer than the running program; it is refused.");
+  if (words[2] != platform)
+    return make_error("The update's signature is for " + std::string(words[2]) + ", not for this computer (" +
+                      std::string(platform) + "); it is refused.");
+  return {};
 }
 
 }  // namespace tarvik::platform::updater

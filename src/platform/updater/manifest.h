@@ -32,4 +32,16 @@ Result<Manifest> read_manifest(std::string_view body);
 // The platform name of this build in the manifest ("linux-x86_64").
 std::string_view this_platform();
 
+// The program's name in a release's trusted comment.
+inline constexpr std::string_view kReleaseProgram = "tarvik-companion";
+
+// The trusted comment a release is signed with: "tarvik-companion 0.3.4 linux-x86_64". The manifest's
+// version is covered by no signature; this comment is.
+std::string release_comment(std::string_view version, std::string_view platform);
+
+// A release may be installed only when its signed comment names this program, exactly the manifest's
+// version, a version newer than the running one, and `platform`. Fails with the reason otherwise.
+Result<void> check_release_comment(std::string_view comment, std::string_view manifest_version,
+                                   const Version& running, std::string_view platform);
+
 }  // namespace tarvik::platform::updater

@@ -83,8 +83,18 @@ Result<PublicKey> parse_public_key(std::string_view base64_file) {
   return key;
 }
 
-Result<std::string> verify_signature(std::string_view message, std::string_view base64_signature,
-                                     const PublicKey& key) {
+namespace {
+
+// A signature file's parts: the signature of the file and the global signature over it and the trusted
+// comment.
+struct SignatureFile {
+  std::string algorithm;  // "Ed" (the file itself) or "ED" (its BLAKE2b-512 hash)
+  std::string signature;  // 64 bytes
+  std::string comment;
+  std::string global;  // 64 bytes
+};
+
+Result<SignatureFile> read_signature_file(std::string_view base64_signature, const PublicKey& key) {
   if (!sodium_ready()) return make_error("The signature library could not start.");
   const auto file = from_base64(trim(base64_signature));
   if (!file) return make_error("The update's signature is not valid base64.");
@@ -96,8 +106,8 @@ Result<std::string> verify_signature(std::string_view message, std::string_view 
   if (!sig || sig->size() != 2 + 8 + 64 || !global || global->size() != 64)
     return make_error("The update's signature is not a minisign signature.");
 
-  const std::string_view algorithm = std::string_view(*sig).substr(0, 2);
-  if (algorithm != "Ed" && algorithm != "ED")
+  SignatureFile out{sig->substr(0, 2), sig->substr(10), std::string(lines[2].substr(kTrusted.size())), *global};
+  if (out.algorithm != "Ed" && out.algorithm != "ED")
     return make_error("The update's signature uses an unknown algorithm.");
   std::array<uint8_t, 8> id{};
   std::copy_n(bytes(*sig) + 2, 8, id.begin());
@@ -105,9 +115,28 @@ Result<std::string> verify_signature(std::string_view message, std::string_view 
     return make_error("The update is signed with another key (" + key_id_text(id) + ", expected " +
                       key_id_text(key.key_id) + ").");
 
-  const uint8_t* signature = bytes(*sig) + 10;
+  // The trusted comment is signed together with the file's signature.
+  const std::string signed_comment = out.signature + out.comment;
+  if (crypto_sign_verify_detached(bytes(out.global), bytes(signed_comment), signed_comment.size(), key.key.data()))
+    return make_error("The update's trusted comment does not match its signature.");
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> verify_trusted_comment(std::string_view base64_signature, const PublicKey& key) {
+  auto file = read_signature_file(base64_signature, key);
+  if (!file) return Error{file.error()};
+  return std::move(file->comment);
+}
+
+Result<std::string> verify_signature(std::string_view message, std::string_view base64_signature,
+                                     const PublicKey& key) {
+  auto file = read_signature_file(base64_signature, key);
+  if (!file) return Error{file.error()};
+  const uint8_t* signature = bytes(file->signature);
   int bad = 0;
-  if (algorithm == "ED") {
+  if (file->algorithm == "ED") {
     std::array<uint8_t, crypto_generichash_BYTES_MAX> hash{};
     crypto_generichash(hash.data(), hash.size(), bytes(message), message.size(), nullptr, 0);
     bad = crypto_sign_verify_detached(signature, hash.data(), hash.size(), key.key.data());
@@ -115,14 +144,7 @@ Result<std::string> verify_signature(std::string_view message, std::string_view 
     bad = crypto_sign_verify_detached(signature, bytes(message), message.size(), key.key.data());
   }
   if (bad) return make_error("The update's signature does not match the downloaded file.");
-
-  // The trusted comment is signed together with the file's signature.
-  const std::string_view comment = lines[2].substr(kTrusted.size());
-  std::string signed_comment(reinterpret_cast<const char*>(signature), 64);
-  signed_comment.append(comment);
-  if (crypto_sign_verify_detached(bytes(*global), bytes(signed_comment), signed_comment.size(), key.key.data()))
-    return make_error("The update's trusted comment does not match its signature.");
-  return std::string(comment);
+  return std::move(file->comment);
 }
 
 }  // namespace tarvik::platform::updater

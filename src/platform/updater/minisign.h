@@ -20,10 +20,14 @@ struct PublicKey {
 // key line).
 Result<PublicKey> parse_public_key(std::string_view base64_file);
 
-// Checks `message` against `base64_signature`, the base64 of a minisign signature file. Succeeds with the
-// trusted comment.
+// Checks `message` against `base64_signature`, the base64 of a minisign signature file, and the trusted
+// comment against its signature. Succeeds with the trusted comment.
 Result<std::string> verify_signature(std::string_view message, std::string_view base64_signature,
                                      const PublicKey& key);
+
+// Checks only the trusted comment of `base64_signature` (it needs no file: its signature covers the file's
+// signature and the comment). Succeeds with the comment.
+Result<std::string> verify_trusted_comment(std::string_view base64_signature, const PublicKey& key);
 
 // A key id as minisign prints it ("1CD971D8EA298811").
 std::string key_id_text(const std::array<uint8_t, 8>& id);

@@ -39,8 +39,6 @@ http::Request request_for(const Settings& s, std::string url, std::chrono::milli
   return req;
 }
 
-std::string mib(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
-
 // A folder only this user can enter, removed with everything in it when the download is done with.
 class PrivateFolder {
  public:
@@ -107,6 +105,7 @@ Result<void> download_to(const DownloadJob& job, const std::filesystem::path& fi
 
   http::Request req = request_for(s, job.release.download.url, s.download_timeout);
   req.stall_timeout = s.stall_timeout;
+  req.max_body_bytes = s.max_download_bytes;
   req.on_body = [&](std::string_view chunk, const http::Response& so_far) {
     if (so_far.status < 200 || so_far.status > 299) {  // an error page: not kept, and not read for long
       received += chunk.size();
@@ -131,7 +130,8 @@ Result<void> download_to(const DownloadJob& job, const std::filesystem::path& fi
   const http::Outcome out = http::perform(req);
   ::close(fd);
 
-  if (too_large) return make_error("The update download is larger than the " + mib(s.max_download_bytes) + " limit.");
+  if (too_large || (out.too_large && out.response.status >= 200 && out.response.status <= 299))
+    return make_error("The update download is larger than the " + http::size_text(s.max_download_bytes) + " limit.");
   if (write_failed) return make_error("Could not download the update: the temporary folder is full or unwritable.");
   if (out.failure == http::FailureKind::transport || out.failure == http::FailureKind::client)
     return make_error("Could not download the update: " + out.error);
@@ -150,6 +150,13 @@ Result<void> install_job(const DownloadJob& job) {
   const auto key = parse_public_key(s.pubkey);
   if (!key) return make_error("The update key of this build is not valid: " + key.error() + ".");
   if (s.executable.empty()) return make_error("Could not install the update: the program's own file is unknown.");
+  if (auto blocked = install_blocker(s.executable, s.package_list)) return make_error(blocked->message);
+  const auto current = parse_version(s.current_version);
+  if (!current) return make_error("The program's own version is not a semantic version.");
+  // Refused before anything is downloaded; checked again with the file below.
+  const auto comment = verify_trusted_comment(job.release.download.signature, *key);
+  if (!comment) return Error{comment.error()};
+  if (auto ok = check_release_comment(*comment, job.release.version, *current, this_platform()); !ok) return ok;
 
   auto folder = PrivateFolder::make(s.temp_root);
   if (!folder) return Error{folder.error()};
@@ -158,7 +165,9 @@ Result<void> install_job(const DownloadJob& job) {
   const auto bytes = read_whole(file);
   if (!bytes) return Error{bytes.error()};
   // Only bytes that verified are written where the program runs from.
-  if (auto v = verify_signature(*bytes, job.release.download.signature, *key); !v) return Error{v.error()};
+  const auto verified = verify_signature(*bytes, job.release.download.signature, *key);
+  if (!verified) return Error{verified.error()};
+  if (auto ok = check_release_comment(*verified, job.release.version, *current, this_platform()); !ok) return ok;
   return replace_executable(s.executable, *bytes);
 }
 
@@ -173,11 +182,16 @@ rt::task<Result<std::optional<Release>>> check_for_update(Settings settings) {
   const auto current = parse_version(settings.current_version);
   if (!current) co_return Answer(make_error("The program's own version is not a semantic version."));
 
-  const http::Outcome out = co_await http::send(request_for(settings, settings.endpoint, settings.check_timeout));
+  http::Request req = request_for(settings, settings.endpoint, settings.check_timeout);
+  req.max_body_bytes = kMaxManifestBytes;
+  const http::Outcome out = co_await http::send(std::move(req));
   if (out.failure == http::FailureKind::transport || out.failure == http::FailureKind::client)
     co_return Answer(make_error("Could not reach the update server: " + out.error));
   if (out.response.status != 200)
     co_return Answer(make_error("The update server answered " + http::status_text(out.response.status) + "."));
+  if (out.too_large)
+    co_return Answer(make_error("The release manifest is larger than the " + http::size_text(kMaxManifestBytes) +
+                                " limit."));
   if (!out.ok()) co_return Answer(make_error("The release manifest broke off: " + out.error));
 
   auto manifest = read_manifest(out.response.body);
@@ -187,8 +201,17 @@ rt::task<Result<std::optional<Release>>> check_for_update(Settings settings) {
   if (entry == manifest->platforms.end())
     co_return Answer(make_error("The release manifest has no download for " + std::string(this_platform()) + "."));
   if (auto refused = refused_address(settings, entry->second.url)) co_return Answer(*refused);
-  co_return Answer(std::optional<Release>(
-      Release{manifest->version_text, settings.current_version, manifest->date, manifest->notes, entry->second}));
+  // The manifest itself is signed by nobody: its version counts only when the release's signed comment
+  // names it.
+  const auto key = parse_public_key(settings.pubkey);
+  const auto comment = verify_trusted_comment(entry->second.signature, *key);
+  if (!comment) co_return Answer(Error{comment.error()});
+  if (auto ok = check_release_comment(*comment, manifest->version_text, *current, this_platform()); !ok)
+    co_return Answer(Error{ok.error()});
+  Release found{manifest->version_text, settings.current_version, manifest->date, manifest->notes, entry->second};
+  if (!settings.executable.empty())
+    if (auto blocked = install_blocker(settings.executable, settings.package_list)) found.blocked = *blocked;
+  co_return Answer(std::optional<Release>(std::move(found)));
 }
 
 rt::task<Result<void>> download_and_install(Settings settings, Release release,
@@ -200,10 +223,18 @@ rt::task<Result<void>> download_and_install(Settings settings, Release release,
 }
 
 ordered_json release_json(const Release& r) {
+  ordered_json blocked = nullptr;
+  if (r.blocked) {
+    blocked = ordered_json{{"reason", r.blocked->reason == InstallBlock::Reason::package_manager
+                                          ? "package-manager"
+                                          : "folder-not-writable"},
+                           {"folder", text::path_to_text(r.blocked->folder)}};
+  }
   return ordered_json{{"version", r.version},
                       {"currentVersion", r.current_version},
                       {"date", r.date.empty() ? ordered_json(nullptr) : ordered_json(r.date)},
-                      {"body", r.notes.empty() ? ordered_json(nullptr) : ordered_json(r.notes)}};
+                      {"body", r.notes.empty() ? ordered_json(nullptr) : ordered_json(r.notes)},
+                      {"installBlocked", std::move(blocked)}};
 }
 
 ordered_json progress_json(const Progress& p) {

@@ -12,11 +12,14 @@
 #include "common/json.h"
 #include "common/result.h"
 #include "common/runtime.h"
+#include "platform/updater/install.h"
 #include "platform/updater/manifest.h"
 
 namespace tarvik::platform::updater {
 
 inline constexpr uint64_t kMaxDownloadBytes = 256ull << 20;
+// Far above any real manifest (a few hundred bytes per platform).
+inline constexpr uint64_t kMaxManifestBytes = 256ull << 10;
 
 struct Settings {
   std::string endpoint;         // the release manifest's address
@@ -26,6 +29,7 @@ struct Settings {
   bool https_only = false;  // refuse addresses other than https (release builds)
   uint64_t max_download_bytes = kMaxDownloadBytes;
   std::filesystem::path executable;  // the file a release replaces
+  std::filesystem::path package_list = kPackageList;  // the package manager's list of the package's files
   std::filesystem::path temp_root;   // where the private download folder is made; empty: $TMPDIR or /tmp
   std::chrono::milliseconds check_timeout{20000};
   std::chrono::milliseconds download_timeout{std::chrono::minutes(30)};
@@ -39,6 +43,7 @@ struct Release {
   std::string date;
   std::string notes;
   Download download;
+  std::optional<InstallBlock> blocked;  // set when this program cannot replace itself
 };
 
 struct Progress {
@@ -49,7 +54,9 @@ struct Progress {
 };
 
 // The newer release, nothing when the manifest names none, or a failure with a plain reason (unreachable
-// endpoint, HTTP error, unusable manifest, a key setting that is no minisign key).
+// endpoint, HTTP error, unusable manifest, a release whose signed comment does not name the manifest's
+// version and this platform, a key setting that is no minisign key). A release this program cannot
+// install itself comes with `blocked` set.
 rt::task<Result<std::optional<Release>>> check_for_update(Settings settings);
 
 // Downloads the release into a private temporary folder (reporting progress, the last event "finished"),
@@ -58,7 +65,8 @@ rt::task<Result<std::optional<Release>>> check_for_update(Settings settings);
 rt::task<Result<void>> download_and_install(Settings settings, Release release,
                                             std::function<void(const Progress&)> on_progress);
 
-// The page's update record {version, currentVersion, date, body} and download events
+// The page's update record {version, currentVersion, date, body, installBlocked} (installBlocked: null, or
+// {"reason": "package-manager" | "folder-not-writable", "folder"}) and download events
 // ({"event": "Started", "data": {"contentLength": n}}, "Progress" with "chunkLength", "Finished").
 ordered_json release_json(const Release& r);
 ordered_json progress_json(const Progress& p);

@@ -151,6 +151,8 @@ export interface UpdateInfo {
   currentVersion: string;
   date?: string | null;
   body?: string | null;
+  /** Set when the program cannot replace itself: the release is only named, never downloaded. */
+  installBlocked?: { reason: 'package-manager' | 'folder-not-writable'; folder: string } | null;
 }
 
 export type DownloadEvent =

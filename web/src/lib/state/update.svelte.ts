@@ -6,6 +6,14 @@ import type { PageDeps } from './deps';
 
 export const UPDATE_CHECK_DELAY_MS = 2500;
 
+/** The banner's text for a release this program cannot install itself; null when it can. */
+export function blockedUpdateText(update: UpdateInfo): string | null {
+  const blocked = update.installBlocked;
+  if (!blocked) return null;
+  if (blocked.reason === 'package-manager') return `v${update.version} is available — update it with your package manager.`;
+  return `v${update.version} is available — this copy cannot update itself: its folder ${blocked.folder} is not writable.`;
+}
+
 export class UpdateState {
   availableUpdate = $state.raw<UpdateInfo | null>(null);
   updating = $state(false);
@@ -35,7 +43,7 @@ export class UpdateState {
 
   async installUpdate(): Promise<void> {
     const update = this.availableUpdate;
-    if (!update || this.updating) return;
+    if (!update || this.updating || update.installBlocked) return;
     this.updating = true;
     this.updateStatus = `Downloading v${update.version}...`;
     try {

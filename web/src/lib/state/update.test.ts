@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { dispatchEvent, relaunch, setTransport, updater, type UpdateInfo } from '../bridge';
 import { STORAGE_KEYS as K } from './storage';
+import { blockedUpdateText } from './update.svelte';
 import { harness, useFakeTimers } from './test-harness';
 
 useFakeTimers();
@@ -43,6 +44,30 @@ describe('update check and install', () => {
     await h.page.update.installUpdate();
     expect(statuses).toEqual(['Downloading v0.3.4...', 'Downloading v0.3.4...', 'Installing update & restarting...']);
     expect(relaunch).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a release this program cannot install itself', () => {
+  it.each([
+    [{ reason: 'package-manager', folder: '/usr/bin' } as const, 'v0.3.5 is available — update it with your package manager.'],
+    [
+      { reason: 'folder-not-writable', folder: '/opt/tarvik' } as const,
+      'v0.3.5 is available — this copy cannot update itself: its folder /opt/tarvik is not writable.',
+    ],
+  ])('is named with why (%#), and Install downloads nothing', async (installBlocked, text) => {
+    const downloadAndInstall = vi.fn(async () => {});
+    const info: UpdateInfo = { version: '0.3.5', currentVersion: '0.3.3', installBlocked };
+    const h = harness({}, { updater: { check: async () => info, downloadAndInstall } });
+    await h.page.update.checkForUpdate(true);
+    expect(blockedUpdateText(h.page.update.availableUpdate!)).toBe(text);
+    await h.page.update.installUpdate();
+    expect(downloadAndInstall).not.toHaveBeenCalled();
+    expect([h.page.update.updating, h.page.update.updateStatus]).toEqual([false, '']);
+  });
+
+  it('a release it can install has no such text', () => {
+    expect(blockedUpdateText({ version: '0.3.5', currentVersion: '0.3.3', installBlocked: null })).toBeNull();
+    expect(blockedUpdateText({ version: '0.3.5', currentVersion: '0.3.3' })).toBeNull();
   });
 });
 
