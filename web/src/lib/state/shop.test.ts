@@ -47,6 +47,21 @@ describe('shop search', () => {
   });
 
   it.each([
+    ['GGG Trade2 rate limit hit — wait ~10s and retry.', 10],
+    ['Trade2 fetch returned HTTP 404 Not Found: ', null],
+    ['Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}', null],
+  ])('an error reply shows %j in the red box; a wait of %j s counts down', async (error, secs) => {
+    const h = await tradeHarness();
+    void h.page.shop.findBestBuys();
+    h.trades[0].resolve({ ...okReply([]), rate_limited_secs: secs, error });
+    await flush();
+    expect([h.page.shop.shopError, h.page.shop.shopListings]).toEqual([error, []]);
+    expect(h.page.cooldown.cooldownSecs).toBe(secs ?? 0);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(h.trades).toHaveLength(1);
+  });
+
+  it.each([
     ['', 'Trade2 upgrade search failed'],
     ['bridge gone', 'bridge gone'],
   ])('a rejected call (%j) shows %j', async (reason, shown) => {
