@@ -143,6 +143,8 @@ const failed = await runCases('trade comparisons and shop', [
         await until(() => page.getByTestId('cooldown-banner').count(), 'the banner');
         assert.match(await page.getByTestId('cooldown-text').innerText(), /auto-searching in \ds…/);
         assert.equal(await page.getByTestId('cooldown-cancel').count(), 1);
+        assert.match(await page.getByTestId('trade-result').innerText(), /^⏳ Queued · runs in [1-3] s$/);
+        assert.match(await page.getByTestId('query-trade').innerText(), /^Queued · [1-3] s$/);
         await until(async () => (await tradeCalls(page)).length === 2, 'the re-run', 8000);
         await until(() => page.getByTestId('trade-total').count(), 'the listings');
         assert.equal(await page.getByTestId('cooldown-banner').count(), 0);
@@ -157,6 +159,8 @@ const failed = await runCases('trade comparisons and shop', [
         await until(() => page.getByTestId('cooldown-cancel').count(), 'Cancel');
         await page.getByTestId('cooldown-cancel').click();
         assert.match(await page.getByTestId('cooldown-text').innerText(), /Ctrl\+D local grading stays instant!/);
+        assert.equal(await resultState(page), null, 'nothing is queued any more');
+        assert.equal(await page.getByTestId('query-trade').innerText(), 'Query Trade2 Here');
         await until(async () => (await page.getByTestId('cooldown-banner').count()) === 0, 'the end of the countdown', 8000);
         assert.equal((await tradeCalls(page)).length, 1);
         assert.equal(await resultState(page), null);
@@ -174,20 +178,6 @@ const failed = await runCases('trade comparisons and shop', [
         await page.waitForTimeout(3000);
         assert.equal((await tradeCalls(page)).length, 1);
         assert.equal(await resultState(page), error);
-      }),
-  ],
-  [
-    'a comparison waiting for the cooldown says so in its result area and on its button',
-    () =>
-      withContext(async (context) => {
-        const page = await open(context, { config: { tradeReplies: [refused(6)] } });
-        await emit(page, 'appraise-item', RARE);
-        await until(() => page.getByTestId('cooldown-banner').count(), 'the banner');
-        assert.match(await page.getByTestId('trade-result').innerText(), /^⏳ Queued · runs in [1-6] s$/);
-        assert.match(await page.getByTestId('query-trade').innerText(), /^Queued · [1-6] s$/);
-        await page.getByTestId('cooldown-cancel').click();
-        assert.equal(await resultState(page), null);
-        assert.equal(await page.getByTestId('query-trade').innerText(), 'Query Trade2 Here');
       }),
   ],
   ...[

@@ -57,11 +57,16 @@ function throttledTimers() {
   };
 }
 
+/** A countdown on throttled timers, and what it ran when it ended. */
+function countdown() {
+  const w = throttledTimers();
+  const ended = vi.fn();
+  return { w, ended, c: new CooldownState(new Lifecycle(w.timers), w.clock, ended) };
+}
+
 describe('countdown from a deadline', () => {
   it('a hidden window wakes late, shows the seconds truly left and ends on the deadline', () => {
-    const w = throttledTimers();
-    const ended = vi.fn();
-    const c = new CooldownState(new Lifecycle(w.timers), w.clock, ended);
+    const { w, ended, c } = countdown();
     c.startCooldownCountdown(10);
     c.pendingQuery = query;
     c.pendingEntryId = 'e1';
@@ -80,9 +85,7 @@ describe('countdown from a deadline', () => {
   });
 
   it('a longer wait asked for meanwhile moves the deadline; a shorter one does not', () => {
-    const w = throttledTimers();
-    const ended = vi.fn();
-    const c = new CooldownState(new Lifecycle(w.timers), w.clock, ended);
+    const { w, ended, c } = countdown();
     c.startCooldownCountdown(4);
     c.pendingQuery = query;
     w.later(1000);

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { tradeSearchLink } from '../item/query';
-import { listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
 import { useFakeTimers } from './test-harness';
 
 useFakeTimers();
@@ -53,7 +53,7 @@ describe('shop search', () => {
   ])('an error reply shows %j in the red box; a wait of %j s counts down', async (error, secs) => {
     const h = await tradeHarness();
     void h.page.shop.findBestBuys();
-    h.trades[0].resolve({ ...okReply([]), rate_limited_secs: secs, error });
+    h.trades[0].resolve(errorReply(error, secs));
     await flush();
     expect([h.page.shop.shopError, h.page.shop.shopListings]).toEqual([error, []]);
     expect(h.page.cooldown.cooldownSecs).toBe(secs ?? 0);

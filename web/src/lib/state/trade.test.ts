@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { NO_MATCH_TEXT, resultArea } from '../trade/result';
 import type { PageState } from './page.svelte';
 import { STORAGE_KEYS as K } from './storage';
-import { listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
 import { useFakeTimers } from './test-harness';
 
 useFakeTimers();
@@ -139,27 +139,17 @@ describe('replies', () => {
 // What the player sees of the shown comparison: its result area and its query button's label.
 const area = (page: PageState) => resultArea(page.appraisal.tradeResult, page.trade.tradeSearching, 'rare', page.trade.queuedSecs);
 
-const failed = (error: string, secs: number | null = null) => ({
-  ...okReply([]),
-  query_id: '',
-  min_ex: null,
-  median_ex: null,
-  max_ex: null,
-  rate_limited_secs: secs,
-  error,
-});
-
 describe('which replies wait for the cooldown', () => {
   it.each([
     ['the native cooldown', refusedReply(8), { kind: 'queued', text: 'Queued · runs in 8 s' }],
-    ['a 429 from the service', failed('GGG Trade2 rate limit hit — wait ~10s and retry.', 10), { kind: 'queued', text: 'Queued · runs in 10 s' }],
+    ['a 429 from the service', errorReply('GGG Trade2 rate limit hit — wait ~10s and retry.', 10), { kind: 'queued', text: 'Queued · runs in 10 s' }],
     [
       'a refused search',
-      failed('Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}'),
+      errorReply('Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}'),
       { kind: 'error', text: 'Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}' },
     ],
-    ['a network failure', failed('Trade2 network error: timed out'), { kind: 'error', text: 'Trade2 network error: timed out' }],
-    ['a refused fetch', failed('Trade2 fetch returned HTTP 404 Not Found: '), { kind: 'error', text: 'Trade2 fetch returned HTTP 404 Not Found: ' }],
+    ['a network failure', errorReply('Trade2 network error: timed out'), { kind: 'error', text: 'Trade2 network error: timed out' }],
+    ['a refused fetch', errorReply('Trade2 fetch returned HTTP 404 Not Found: '), { kind: 'error', text: 'Trade2 fetch returned HTTP 404 Not Found: ' }],
     ['a real empty result', okReply([], { min_ex: null, median_ex: null, max_ex: null }), { kind: 'empty', text: NO_MATCH_TEXT.rare }],
   ])('%s', async (_, reply, shown) => {
     const h = await tradeHarness();
@@ -183,7 +173,7 @@ describe('which replies wait for the cooldown', () => {
     await flush();
     await vi.advanceTimersByTimeAsync(6000); // the countdown is over: the next query is sent
     void h.page.queryAppraisalTrade();
-    h.trades[1].resolve(failed('Trade2 returned HTTP 503 Service Unavailable: down'));
+    h.trades[1].resolve(errorReply('Trade2 returned HTTP 503 Service Unavailable: down'));
     await flush();
     h.page.cooldown.startCooldownCountdown(5); // say the shop started one meanwhile
     await vi.advanceTimersByTimeAsync(30_000);
