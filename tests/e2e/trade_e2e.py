@@ -2,7 +2,8 @@
 """Live Trade2 comparisons and the shop end to end: the real program, the game stand-in, the sample data
 site and the Trade2 stand-in. Ctrl+D over a grade-A rare queries the stand-in by itself and its listings
 appear; a 429 from the stand-in, to the search or to the fetch, shows the countdown and the comparison
-says it is queued, and the query runs again when the countdown ends; a search refused with 400 while the
+says it is queued, and the query runs again when the countdown ends, on time also while the window is
+hidden; a search refused with 400 while the
 rule is full shows its error and is not sent again by itself; after another appraisal the cooldown banner
 is still in sight; the shop, for a chosen build, slot and budget, shows ranked cards with a best buy, and
 a 429 there starts the banner's countdown with no second search. With --screens DIR it also saves the
@@ -127,12 +128,20 @@ def rare_comparison(c, s, sites, game):
     s.wait_for(lambda: text_of(s, "trade-total"), timeout=20, what="the listings of the re-run")
     c.equal(sites.standin.searches_of(query), 3, "the refused query ran once more when the countdown ended")
 
-    # A fetch refused with 429 is the same wait, never an empty result.
+    # A fetch refused with 429 is the same wait, never an empty result. The window is hidden meanwhile:
+    # the countdown still ends, and runs the query, at its deadline.
     sites.standin.configure({"fetch_status": 429})
     click(s, "query-trade")
     s.wait_for(lambda: count(s, "cooldown-banner"), timeout=20, what="the countdown of the refused fetch")
+    shown_at = time.monotonic()
     queued(c, s, "a fetch refused with 429")
     sites.standin.configure({"fetch_status": None})
+    before = sites.standin.searches_of(query)
+    s.invoke("hide_overlay")
+    s.wait_for(lambda: sites.standin.searches_of(query) > before, timeout=30, what="the re-run of the hidden window")
+    late = time.monotonic() - shown_at
+    c.check(late < 11.5, "a hidden window's countdown of 10 s runs its query on time", f"{late:.1f} s")
+    s.invoke("plugin:window|show")
     seen = set()
     s.wait_for(lambda: seen.add(text_of(s, "trade-result")) or text_of(s, "trade-total"), timeout=30,
                what="the listings of the re-run after the refused fetch")
