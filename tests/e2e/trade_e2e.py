@@ -3,11 +3,11 @@
 site and the Trade2 stand-in. Ctrl+D over a grade-A rare queries the stand-in by itself and its listings
 appear; a 429 from the stand-in, to the search or to the fetch, shows the countdown and the comparison
 says it is queued, and the query runs again when the countdown ends, on time also while the window is
-hidden; a search refused with 400 while the
-rule is full shows its error and is not sent again by itself; after another appraisal the cooldown banner
-is still in sight; the shop, for a chosen build, slot and budget, shows ranked cards with a best buy, and
-a 429 there starts the banner's countdown with no second search. With --screens DIR it also saves the
-real window at 100 % and 145 % text size, in the default and in the smallest window (540 x 440).
+hidden; a search refused with 400 while the rule is full shows its error and is not sent again by
+itself; after another appraisal the cooldown banner is still in sight; the shop, for a chosen build,
+slot and budget, shows ranked cards with a best buy, and a 429 there starts the banner's countdown with
+no second search. With --screens DIR it also saves the real window at 100 % and 145 % text size, in the
+default and in the smallest window (540 x 440).
 
     trade_e2e.py PROGRAM STANDIN [--screens DIR]
 """
