@@ -75,10 +75,27 @@ TradeResult failed(TradeResult r, std::string error) {
   return r;
 }
 
+// Only the two cooldown replies carry `rate_limited_secs`: the page waits those out and runs the search
+// again. Every other failure is shown as it is; the deadline it may have set still holds back the next
+// search, which then gets the cooldown reply.
 TradeResult cooling_down(TradeResult r, uint64_t left) {
   r.rate_limited_secs = left;
   return failed(std::move(r), "Cooling down " + std::to_string(left) + "s to respect GGG Trade2 rate limits.");
 }
+
+// The service refused a search or a fetch with 429: the wait is what the headers and the refusal set.
+TradeResult rate_limit_hit(TradeResult r) {
+  const uint64_t wait = trade_cooldown_remaining().value_or(kRateLimitHitSecs);
+  r.rate_limited_secs = wait;
+  return failed(std::move(r), "GGG Trade2 rate limit hit — wait ~" + std::to_string(wait) + "s and retry.");
+}
+
+std::string status_failure(std::string_view what, const http::Outcome& sent) {
+  const std::string cut = sent.ok() ? first_chars(sent.response.body, kErrorBodyChars) : std::string();
+  return std::string(what) + " returned HTTP " + http::status_text(sent.response.status) + ": " + cut;
+}
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
 
 // A reserved request of the own log: settled once it was sent and answered (or failed), released when it
 // is never sent.
@@ -151,24 +168,13 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
   const http::Outcome sent = co_await http::send(std::move(search));
   if (sent.failure == http::FailureKind::client) co_return failed(std::move(r), "HTTP client error: " + sent.error);
   search_slot.settle();  // whatever came back, the request may have counted
-  if (sent.failure == http::FailureKind::transport) {
-    r.rate_limited_secs = trade_cooldown_remaining();
-    co_return failed(std::move(r), "Trade2 network error: " + sent.error);
-  }
+  if (sent.failure == http::FailureKind::transport) co_return failed(std::move(r), "Trade2 network error: " + sent.error);
 
   const bool body_read = sent.ok();  // false: status and headers came, the body did not
   const long status = sent.response.status;
   apply_rate_limit_headers(Policy::search, sent.response.headers, status == 429);
-  r.rate_limited_secs = trade_cooldown_remaining();
-  if (status == 429) {
-    const uint64_t wait = r.rate_limited_secs.value_or(kRateLimitHitSecs);
-    r.rate_limited_secs = wait;
-    co_return failed(std::move(r), "GGG Trade2 rate limit hit — wait ~" + std::to_string(wait) + "s and retry.");
-  }
-  if (status < 200 || status > 299) {
-    const std::string cut = body_read ? first_chars(sent.response.body, kErrorBodyChars) : std::string();
-    co_return failed(std::move(r), "Trade2 returned HTTP " + http::status_text(status) + ": " + cut);
-  }
+  if (status == 429) co_return rate_limit_hit(std::move(r));
+  if (!is_success(status)) co_return failed(std::move(r), status_failure("Trade2", sent));
 
   std::string parse_error = "the reply body could not be read: " + sent.error;
   std::optional<json> reply = body_read ? parse_json(sent.response.body, parse_error) : std::nullopt;
@@ -194,18 +200,22 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
   const http::Outcome fetched = co_await http::send(
       make_request(site, "GET", site.base_url + "/api/trade2/fetch/" + joined + "?query=" + http::percent_encode(r.query_id)));
   if (fetched.failure != http::FailureKind::client) fetch_slot.settle();
-  if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport) {
-    r.rate_limited_secs = trade_cooldown_remaining();
+  if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport)
     co_return failed(std::move(r), "Trade2 fetch error: " + fetched.error);
-  }
-  apply_rate_limit_headers(Policy::fetch, fetched.response.headers, fetched.response.status == 429);
-  r.rate_limited_secs = trade_cooldown_remaining();
+  const long fetch_status = fetched.response.status;
+  apply_rate_limit_headers(Policy::fetch, fetched.response.headers, fetch_status == 429);
+  if (fetch_status == 429) co_return rate_limit_hit(std::move(r));
 
+  // Another refusal is an error with its status unless its body still lists something; an empty
+  // result is only a result when the service answered it as one.
   parse_error = "the reply body could not be read: " + fetched.error;
   std::optional<json> listing_reply = fetched.ok() ? parse_json(fetched.response.body, parse_error) : std::nullopt;
+  std::vector<TradeListing> listings;
+  if (listing_reply) listings = read_listings(*listing_reply, divine_ex, chaos_ex);
+  if (!is_success(fetch_status) && listings.empty()) co_return failed(std::move(r), status_failure("Trade2 fetch", fetched));
   if (!listing_reply) co_return failed(std::move(r), "Invalid Trade2 fetch JSON: " + parse_error);
 
-  settle_listings(r, read_listings(*listing_reply, divine_ex, chaos_ex));
+  settle_listings(r, std::move(listings));
   r.rate_limited_secs = trade_cooldown_remaining();
   co_return r;
 }

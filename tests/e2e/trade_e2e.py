@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Live Trade2 comparisons and the shop end to end: the real program, the game stand-in, the sample data
 site and the Trade2 stand-in. Ctrl+D over a grade-A rare queries the stand-in by itself and its listings
-appear; a 429 from the stand-in shows the countdown and the query runs again when it ends; the shop,
-for a chosen build, slot and budget, shows ranked cards with a best buy, and a 429 there starts the
-banner's countdown with no second search. With --screens DIR it also saves the real window at 100 % and
-145 % text size, in the default and in the smallest window (540 x 440).
+appear; a 429 from the stand-in, to the search or to the fetch, shows the countdown and the comparison
+says it is queued, and the query runs again when the countdown ends, on time also while the window is
+hidden; a search refused with 400 while the rule is full shows its error and is not sent again by
+itself; after another appraisal the cooldown banner is still in sight; the shop, for a chosen build,
+slot and budget, shows ranked cards with a best buy, and a 429 there starts the banner's countdown with
+no second search. With --screens DIR it also saves the real window at 100 % and 145 % text size, in the
+default and in the smallest window (540 x 440).
 
     trade_e2e.py PROGRAM STANDIN [--screens DIR]
 """
 import json
 import os
+import re
 import sys
 import threading
 import time
@@ -118,11 +122,89 @@ def rare_comparison(c, s, sites, game):
     banner = s.wait_for(lambda: text_of(s, "cooldown-text"), timeout=20, what="the countdown")
     c.check("auto-searching in" in banner, "the banner says the search runs again", banner)
     c.equal(count(s, "cooldown-cancel"), 1, "Cancel is offered")
-    c.equal(count(s, "trade-result"), 0, "the refused reply is not shown")
+    queued(c, s, "a search refused with 429")
     sites.standin.configure({"search_status": None})
     s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
     s.wait_for(lambda: text_of(s, "trade-total"), timeout=20, what="the listings of the re-run")
     c.equal(sites.standin.searches_of(query), 3, "the refused query ran once more when the countdown ended")
+
+    # A fetch refused with 429 is the same wait, never an empty result. The window is hidden meanwhile:
+    # the countdown still ends, and runs the query, at its deadline.
+    sites.standin.configure({"fetch_status": 429})
+    click(s, "query-trade")
+    s.wait_for(lambda: count(s, "cooldown-banner"), timeout=20, what="the countdown of the refused fetch")
+    shown_at = time.monotonic()
+    queued(c, s, "a fetch refused with 429")
+    sites.standin.configure({"fetch_status": None})
+    before = sites.standin.searches_of(query)
+    s.invoke("hide_overlay")
+    s.wait_for(lambda: sites.standin.searches_of(query) > before, timeout=30, what="the re-run of the hidden window")
+    late = time.monotonic() - shown_at
+    c.check(late < 11.5, "a hidden window's countdown of 10 s runs its query on time", f"{late:.1f} s")
+    s.invoke("plugin:window|show")
+    seen = set()
+    s.wait_for(lambda: seen.add(text_of(s, "trade-result")) or text_of(s, "trade-total"), timeout=30,
+               what="the listings of the re-run after the refused fetch")
+    c.check(not any(t and "0 exact matches" in t for t in seen), "a refused fetch never reads as no match", str(seen))
+    return query
+
+
+def queued(c, s, what):
+    """The shown comparison waits for the countdown: its result area and its button say when it runs."""
+    area = text_of(s, "trade-result") or ""
+    c.check(re.fullmatch(r"⏳ Queued · runs in \d+ s", area) is not None, f"{what}: the result area says it is queued", area)
+    label = text_of(s, "query-trade") or ""
+    c.check(re.fullmatch(r"Queued · \d+ s", label) is not None, f"{what}: the query button says it is queued", label)
+
+
+def refused_during_full_rule(c, s, sites, game, query):
+    """A search the service refuses with 400 while its rule is full: the error shows within a few seconds,
+    and nothing but the searches the player asks for is sent. The rule's window is 2 s here, so each wait
+    the program is told ends after 2 s: 20 s hold the ten waits that 100 s of the service's 10-s windows
+    would, each a chance for a search to be sent again by itself."""
+    sites.standin.configure({"rules": "1:2:2", "search_status": 400})
+    before = sites.standin.searches_of(query)
+    game.send("item " + json.dumps(RARE))
+    game.press("ctrl+d", 120)
+    started = time.monotonic()
+    error = s.wait_for(lambda: (text_of(s, "trade-result") or "").startswith("Trade2 returned HTTP 400") and text_of(s, "trade-result"),
+                       timeout=10, what="the error of the refused search")
+    c.check(time.monotonic() - started < 5, "the error shows within a few seconds", f"{time.monotonic() - started:.1f} s")
+    c.check("Invalid query" in error, "the service's own reason is shown", error)
+    click(s, "query-trade")  # the player asks once more, while the rule is still full
+    time.sleep(20)
+    c.check(sites.standin.searches_of(query) - before <= 2, "only the searches the player asked for were sent",
+            str(sites.standin.searches_of(query) - before))
+    c.check((text_of(s, "trade-result") or "").startswith("Trade2 returned HTTP 400"), "the error stays shown",
+            text_of(s, "trade-result"))
+    # A roomy rule in its place: the program keeps the last rule the service named until another is named.
+    sites.standin.configure({"rules": "100:2:2", "search_status": None})
+
+
+def banner_in_sight(s):
+    """The cooldown banner lies whole inside the window, below the header."""
+    return s.eval("""(() => {
+      const b = document.querySelector('[data-testid="cooldown-banner"]');
+      if (!b) return false;
+      const r = b.getBoundingClientRect(), h = document.querySelector('header').getBoundingClientRect();
+      return r.height > 0 && r.top >= h.bottom - 1 && r.bottom <= window.innerHeight;
+    })()""")
+
+
+def banner_after_appraisal(c, s, sites, game):
+    """A second item appraised during a cooldown leaves the banner in sight, even with the card scrolled."""
+    sites.standin.configure({"search_status": 429})
+    game.send("item " + json.dumps(RARE))
+    game.press("ctrl+d", 120)
+    s.wait_for(lambda: count(s, "cooldown-banner"), timeout=20, what="the countdown")
+    game.send("item " + json.dumps(UNIQUE))
+    game.press("ctrl+d", 120)
+    s.wait_for(lambda: count(s, "price-panel"), timeout=20, what="the second appraisal")
+    c.check(banner_in_sight(s), "after an appraisal the cooldown banner is in sight")
+    s.eval("document.querySelector('[data-testid=\"scroll\"]').scrollBy(0, 600), 1")
+    c.check(banner_in_sight(s), "with the card scrolled the cooldown banner is still in sight")
+    sites.standin.configure({"search_status": None})
+    s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
 
 
 def shop(c, s, sites):
@@ -166,12 +248,21 @@ def shop(c, s, sites):
 def screens(s, sites, game, out):
     for size, scale in each_window_and_text_size(s):
         s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
+        sites.standin.configure({"search_status": 400})
+        game.send("item " + json.dumps(RARE))
+        game.press("ctrl+d", 120)
+        s.wait_for(lambda: (text_of(s, "trade-result") or "").startswith("Trade2 returned"), timeout=20, what="the error")
+        shoot(s, out, f"trade-error-{size}-{scale}", ["trade-result"])
         sites.standin.configure({"search_status": 429})
+        s.eval("window.__TARVIK_IPC__.dispatch('zone-changed', %s), 1" %
+               json.dumps({"zone": "The Halls of the Dead", "area_level": 52, "log_path": ""}))
         game.send("item " + json.dumps(RARE))
         game.press("ctrl+d", 120)
         s.wait_for(lambda: text_of(s, "cooldown-text"), timeout=20, what="the countdown")
         sites.standin.configure({"search_status": None})
-        shoot(s, out, f"trade-countdown-{size}-{scale}", ["rare-comparison", "filter-rows"])
+        shoot(s, out, f"trade-countdown-{size}-{scale}", ["rare-comparison", "filter-rows", "trade-result"])
+        s.eval("window.__TARVIK_IPC__.dispatch('zone-changed', %s), 1" %
+               json.dumps({"zone": "Hideout", "area_level": 1, "log_path": ""}))
         s.wait_for(lambda: text_of(s, "trade-total"), timeout=30, what="the listings")
         shoot(s, out, f"trade-listings-{size}-{scale}", ["trade-result"])
         click_text(s, "Shop")
@@ -197,7 +288,9 @@ def main():
             s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
             game = Standin(standin_exe, s.env)
             try:
-                rare_comparison(c, s, sites, game)
+                query = rare_comparison(c, s, sites, game)
+                refused_during_full_rule(c, s, sites, game, query)
+                banner_after_appraisal(c, s, sites, game)
                 shop(c, s, sites)
                 if out:
                     screens(s, sites, game, out)

@@ -267,7 +267,8 @@ TEST_F(Search, NoIdOrNoResultIdsMakesNoFetch) {
     EXPECT_EQ(r.query_id, c.query_id) << c.reply;
     EXPECT_EQ(r.trade_url, c.query_id.empty() ? query_link(one.base(), "Standard", json::object())
                                               : one.base() + "/trade2/search/poe2/Standard/" + c.query_id);
-    EXPECT_EQ(r.rate_limited_secs, 10u) << "the page is told the wait the headers started";
+    EXPECT_EQ(r.rate_limited_secs, std::nullopt) << "a search with no fetch is not a cooldown";
+    EXPECT_EQ(trade_cooldown_remaining(), 10u) << "the wait the headers started still holds back the next search";
   }
 }
 
@@ -291,18 +292,27 @@ TEST_F(Search, OddQueryIdIsEncodedInTheFetchAndTheLink) {
   EXPECT_EQ(r.trade_url, server_.base() + "/trade2/search/poe2/Standard/a%20b%2Fc%3Fd");
 }
 
-TEST_F(Search, FetchStatusIsNotExamined) {
+TEST_F(Search, FetchRefusalWithoutListingsIsAnErrorWithItsStatus) {
   serve(200, kSearchReply, {}, 404, R"({"error":{"code":1,"message":"Resource not found"}})");
   TradeResult r = run();
-  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.error, R"(Trade2 fetch returned HTTP 404 Not Found: {"error":{"code":1,"message":"Resource not found"}})");
+  EXPECT_EQ(r.rate_limited_secs, std::nullopt);
   EXPECT_TRUE(r.listings.empty());
   EXPECT_EQ(r.min_ex, std::nullopt);
   EXPECT_EQ(r.query_id, "Qid42");
   EXPECT_EQ(r.total_matches, 57u);
+  EXPECT_EQ(r.trade_url, server_.base() + "/trade2/search/poe2/Standard/Qid42");
+}
+
+TEST_F(Search, FetchRefusalThatStillListsGivesTheListings) {
+  serve(200, kSearchReply, {}, 404, kFetchReply);
+  const TradeResult r = run();
+  EXPECT_EQ(r.error, std::nullopt);
+  EXPECT_EQ(r.listings.size(), 3u);
 }
 
 TEST_F(Search, FetchBodyNotJson) {
-  serve(200, kSearchReply, {}, 502, "<html>Bad gateway</html>");
+  serve(200, kSearchReply, {}, 200, "<html>Bad gateway</html>");
   const TradeResult r = run();
   ASSERT_TRUE(r.error);
   EXPECT_TRUE(r.error->starts_with("Invalid Trade2 fetch JSON: ")) << *r.error;
@@ -354,6 +364,103 @@ TEST_F(Search, QueryOfAnyJsonTypeIsSentAsItIs) {
     EXPECT_TRUE(r.error->starts_with("Trade2 returned HTTP 400 Bad Request: ")) << q;
   }
   EXPECT_EQ(seen()[0].body, R"([3,{"a":2,"b":1}])");
+}
+
+// Which replies are cooldowns. Each kind of outcome runs once while the service reports a rule with room
+// and once while it reports the rule full: only the two cooldowns (held back here, or 429 from the
+// service) tell the page a wait; every other failure carries its error alone, and a full rule still
+// holds back the next search, which is then the cooldown reply.
+TEST(SearchFailures, OnlyCooldownsCarryAWait) {
+  enum class Wait { none, cooldown };
+  struct Side {
+    int status = 200;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+  };
+  struct Case {
+    const char* name;
+    Side search, fetch;
+    std::string error;  // the reply's error starts with this; empty: no error
+    Wait wait;
+    bool listings = false;
+    bool heard = true;  // the rate-limit headers of a response reached the program
+  };
+  const std::string found = R"({"id":"Q","result":["a","b"],"total":2})";
+  const std::string listed = R"({"result":[{"listing":{"price":{"amount":3,"currency":"exalted"}}}]})";
+  const Case cases[] = {
+      {"search 400", {400, R"({"error":{"code":2,"message":"Invalid query"}})"}, {}, "Trade2 returned HTTP 400 Bad Request: ", Wait::none},
+      {"search 503", {503, "down"}, {}, "Trade2 returned HTTP 503 Service Unavailable: down", Wait::none},
+      {"search not JSON", {200, "<html>"}, {}, "Invalid Trade2 search JSON: ", Wait::none},
+      {"search times out", {200, found, 800ms}, {}, "Trade2 network error: ", Wait::none, false, false},
+      {"search 429", {429, "{}"}, {}, "GGG Trade2 rate limit hit — wait ~", Wait::cooldown},
+      {"no result ids", {200, R"({"id":"Q","result":[],"total":0})"}, {}, "", Wait::none},
+      {"fetch 404", {200, found}, {404, R"({"error":{"code":1}})"}, "Trade2 fetch returned HTTP 404 Not Found: ", Wait::none},
+      {"fetch 502 not JSON", {200, found}, {502, "<html>"}, "Trade2 fetch returned HTTP 502 Bad Gateway: <html>", Wait::none},
+      {"fetch not JSON", {200, found}, {200, "<html>"}, "Invalid Trade2 fetch JSON: ", Wait::none},
+      {"fetch times out", {200, found}, {200, listed, 800ms}, "Trade2 fetch error: ", Wait::none},
+      {"fetch 429", {200, found}, {429, R"({"error":{"code":3}})"}, "GGG Trade2 rate limit hit — wait ~", Wait::cooldown},
+      {"fetch without result", {200, found}, {200, "{}"}, "", Wait::cooldown},  // a real empty result
+      {"listings", {200, found}, {200, listed}, "", Wait::cooldown, true},
+  };
+  for (const bool full : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.name) + (full ? ", rule full" : ", rule with room");
+      reset_trade_cooldown_for_tests();
+      tarvik::testing::LoopbackServer one;
+      std::atomic<int> searches{0};
+      const auto answer = [&](const Side& side, httplib::Response& r) {
+        std::this_thread::sleep_for(side.delay);
+        r.status = side.status;
+        r.set_header("X-Rate-Limit-Ip", "2:6:60");
+        r.set_header("X-Rate-Limit-Ip-State", full ? "2:6:0" : "0:6:0");
+        r.set_content(side.body, "application/json");
+      };
+      one.server().Post(R"(/api/.*)", [&](const httplib::Request&, httplib::Response& r) {
+        ++searches;
+        answer(c.search, r);
+      });
+      one.server().Get(R"(/api/.*)", [&](const httplib::Request&, httplib::Response& r) { answer(c.fetch, r); });
+      SearchSite site;
+      site.base_url = one.base();
+      site.user_agent = "test";
+      site.timeout = 300ms;
+
+      const TradeResult r = search_on(site);
+      if (c.error.empty()) {
+        EXPECT_EQ(r.error, std::nullopt) << what;
+      } else {
+        ASSERT_TRUE(r.error) << what;
+        EXPECT_TRUE(r.error->starts_with(c.error)) << what << ": " << *r.error;
+      }
+      EXPECT_EQ(!r.listings.empty(), c.listings) << what;
+      const auto left = trade_cooldown_remaining();
+      // A refusal waits at least 10 s; a full rule waits its window of 6 s.
+      const bool waits = c.error.starts_with("GGG") || (full && c.heard);
+      EXPECT_EQ(left.has_value(), waits) << what;
+      if (c.wait == Wait::cooldown && waits) {
+        ASSERT_TRUE(r.rate_limited_secs) << what;
+        EXPECT_EQ(*r.rate_limited_secs, *left) << what;
+        if (c.error.starts_with("GGG")) {
+          EXPECT_EQ(*r.error, "GGG Trade2 rate limit hit — wait ~" + std::to_string(*left) + "s and retry.");
+        }
+      } else {
+        EXPECT_EQ(r.rate_limited_secs, std::nullopt) << what;
+      }
+
+      // The next search: held back with a cooldown reply while a wait runs, sent otherwise.
+      const int before = searches.load();
+      const TradeResult next = search_on(site);
+      if (waits) {
+        EXPECT_EQ(searches.load(), before) << what;
+        ASSERT_TRUE(next.error) << what;
+        EXPECT_TRUE(next.error->starts_with("Cooling down ")) << what;
+        EXPECT_TRUE(next.rate_limited_secs.value_or(0) > 0) << what;
+      } else {
+        EXPECT_EQ(searches.load(), before + 1) << what;
+      }
+    }
+  }
+  reset_trade_cooldown_for_tests();
 }
 
 TEST(SearchFailures, NoResponseFromTheServiceOrTheFetch) {

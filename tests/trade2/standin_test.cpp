@@ -158,6 +158,21 @@ TEST_F(Standin, ARefusalWaitsOutTheServicesRestriction) {
   EXPECT_EQ(stats()["refused"], 1);
 }
 
+// A search the service refuses (a stat it no longer knows) while its rule is full: the error is the
+// reply, with no wait to run it again by; the rule still holds back the next search.
+TEST_F(Standin, ARefusedSearchDuringAFullRuleIsAnErrorAndTheRuleStillHolds) {
+  configure(R"({"rules": "1:6:30", "search_status": 400})");
+  const TradeResult refused = run();
+  EXPECT_EQ(refused.error, R"(Trade2 returned HTTP 400 Bad Request: {"error": {"code": 2, "message": "Invalid query"}})");
+  EXPECT_EQ(refused.rate_limited_secs, std::nullopt);
+  const TradeResult held = run();
+  ASSERT_TRUE(held.error);
+  EXPECT_TRUE(held.error->starts_with("Cooling down ")) << *held.error;
+  EXPECT_GE(held.rate_limited_secs.value_or(0), 5u);
+  EXPECT_EQ(stats()["searches"], 1) << "the full rule sent nothing more";
+  EXPECT_EQ(stats()["refused"], 0);
+}
+
 TEST_F(Standin, Switches) {
   struct Case {
     const char* switches;
@@ -168,7 +183,9 @@ TEST_F(Standin, Switches) {
       {R"({"bad_json": "fetch", "total": 3})", "Invalid Trade2 fetch JSON: "},
       {R"({"search_status": 503})",
        R"(Trade2 returned HTTP 503 Service Unavailable: {"error": {"code": 0, "message": "Service unavailable"}})"},
-      {R"({"fetch_status": 404, "total": 3})", ""},  // a JSON body without "result": no listings, no error
+      {R"({"fetch_status": 404, "total": 3})",
+       R"(Trade2 fetch returned HTTP 404 Not Found: {"error": {"code": 1, "message": "Resource not found"}})"},
+      {R"({"fetch_status": 429, "total": 3})", "GGG Trade2 rate limit hit — wait ~10s and retry."},
       {R"({"total": 0})", ""},
       {R"({"search_delay": 1.5})", "Trade2 network error: "},
       {R"({"fetch_delay": 1.5, "total": 3})", "Trade2 fetch error: "},

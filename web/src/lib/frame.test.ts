@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { footerScrolls } from './frame';
+import { bannersCompact, footerScrolls } from './frame';
 
 describe('footerScrolls', () => {
   // The panel is the window less 6 px around it: 428 px in the smallest window, 868 px in the default one.
@@ -13,5 +13,20 @@ describe('footerScrolls', () => {
     [0, 145, false], // not measured yet
   ])('a %i px panel at %i %%: %s', (height, scale, scrolls) => {
     expect(footerScrolls(height, scale)).toBe(scrolls);
+  });
+});
+
+describe('bannersCompact', () => {
+  // One line each in the smallest window at every text size; whole in the default window at every one.
+  it.each([
+    [428, 100, true],
+    [428, 145, true],
+    [868, 100, false],
+    [868, 145, false],
+    [511, 100, true],
+    [512, 100, false],
+    [0, 145, false], // not measured yet
+  ])('a %i px panel at %i %%: %s', (height, scale, compact) => {
+    expect(bannersCompact(height, scale)).toBe(compact);
   });
 });

@@ -15,7 +15,21 @@ export function headerLine(zoneName: string, areaLevel: number | null, buildCoun
  *  lines between the header and the footer. */
 export const FIXED_FOOTER_MIN_REM = 24;
 
+/** The panel height, in root font sizes, below which each banner under the header keeps to one line:
+ *  they always stay in sight, so in a short window they must leave the view its room. */
+export const FULL_BANNERS_MIN_REM = 32;
+
+/** Whether a measured panel (px) is shorter than `rem` root font sizes at a text size in percent. */
+function panelShorterThan(panelHeightPx: number, uiScale: number, rem: number): boolean {
+  return panelHeightPx > 0 && panelHeightPx < (rem * 16 * uiScale) / 100;
+}
+
 /** Whether the footer joins the scrolling area, for the panel's height in px at a text size in percent. */
 export function footerScrolls(panelHeightPx: number, uiScale: number): boolean {
-  return panelHeightPx > 0 && panelHeightPx < (FIXED_FOOTER_MIN_REM * 16 * uiScale) / 100;
+  return panelShorterThan(panelHeightPx, uiScale, FIXED_FOOTER_MIN_REM);
+}
+
+/** Whether the banners shrink to one line each, for the panel's height in px at a text size in percent. */
+export function bannersCompact(panelHeightPx: number, uiScale: number): boolean {
+  return panelShorterThan(panelHeightPx, uiScale, FULL_BANNERS_MIN_REM);
 }

@@ -83,11 +83,12 @@ const shot = async (page, name) => {
   await page.screenshot({ path: join(outDir, `${name}.png`) });
 };
 
-/** No element of the frame is cut: text that needs more room than it has wraps instead. */
+/** No element of the frame is cut: text that needs more room than it has wraps instead. Banners kept to
+ *  one line in a short panel are cut on purpose (their whole text is in the tooltip). */
 async function assertNothingCut(page) {
   const cut = await page.evaluate(() => {
     const out = [];
-    for (const el of document.querySelectorAll('footer *, [data-testid="banners"] *, [data-testid="main"] *')) {
+    for (const el of document.querySelectorAll('footer *, [data-testid="banners"]:not([data-compact="true"]) *, [data-testid="main"] *')) {
       const s = getComputedStyle(el);
       if (s.display === 'none' || el.closest('select')) continue;
       if (el.scrollWidth > el.clientWidth + 1 && (s.overflowX === 'hidden' || s.textOverflow === 'ellipsis')) {

@@ -21,6 +21,29 @@ const refused = (secs) => ({
   error: `Cooling down ${secs}s to respect GGG Trade2 rate limits.`,
 });
 
+const failedSearch = (error) => ({ ...refused(1), rate_limited_secs: null, error });
+
+/** Where the header and each banner sit, and how many lines the banners' texts take. */
+const bannerBoxes = (page) =>
+  page.evaluate(() => {
+    const banner = (id) => {
+      const el = document.querySelector(`[data-testid="${id}"]`);
+      if (!el) return null;
+      const r = el.getBoundingClientRect();
+      const lines = Math.max(
+        ...[...el.querySelectorAll('p')].map((p) => Math.round(p.getBoundingClientRect().height / parseFloat(getComputedStyle(p).lineHeight))),
+      );
+      return { id, top: r.top, bottom: r.bottom, lines };
+    };
+    return {
+      headerBottom: document.querySelector('header').getBoundingClientRect().bottom,
+      banners: ['update-banner', 'cooldown-banner', 'zone-bonus-banner'].map(banner),
+      compact: document.querySelector('[data-testid="banners"]').getAttribute('data-compact') === 'true',
+      viewport: window.innerHeight,
+      scroll: document.querySelector('[data-testid="scroll"]').clientHeight,
+    };
+  });
+
 ensureBuilt();
 const server = await serve();
 const browser = await launch();
@@ -120,6 +143,8 @@ const failed = await runCases('trade comparisons and shop', [
         await until(() => page.getByTestId('cooldown-banner').count(), 'the banner');
         assert.match(await page.getByTestId('cooldown-text').innerText(), /auto-searching in \ds…/);
         assert.equal(await page.getByTestId('cooldown-cancel').count(), 1);
+        assert.match(await page.getByTestId('trade-result').innerText(), /^⏳ Queued · runs in [1-3] s$/);
+        assert.match(await page.getByTestId('query-trade').innerText(), /^Queued · [1-3] s$/);
         await until(async () => (await tradeCalls(page)).length === 2, 'the re-run', 8000);
         await until(() => page.getByTestId('trade-total').count(), 'the listings');
         assert.equal(await page.getByTestId('cooldown-banner').count(), 0);
@@ -134,11 +159,61 @@ const failed = await runCases('trade comparisons and shop', [
         await until(() => page.getByTestId('cooldown-cancel').count(), 'Cancel');
         await page.getByTestId('cooldown-cancel').click();
         assert.match(await page.getByTestId('cooldown-text').innerText(), /Ctrl\+D local grading stays instant!/);
+        assert.equal(await resultState(page), null, 'nothing is queued any more');
+        assert.equal(await page.getByTestId('query-trade').innerText(), 'Query Trade2 Here');
         await until(async () => (await page.getByTestId('cooldown-banner').count()) === 0, 'the end of the countdown', 8000);
         assert.equal((await tradeCalls(page)).length, 1);
         assert.equal(await resultState(page), null);
       }),
   ],
+  [
+    'a search the service refused shows its error, and nothing runs again by itself',
+    () =>
+      withContext(async (context) => {
+        const error = 'Trade2 returned HTTP 400 Bad Request: {"error":{"code":2,"message":"Invalid query"}}';
+        const page = await open(context, { config: { tradeReplies: [failedSearch(error)] } });
+        await emit(page, 'appraise-item', RARE);
+        await until(async () => (await resultState(page)) === error, 'the error in the result area');
+        assert.equal(await page.getByTestId('cooldown-banner').count(), 0);
+        await page.waitForTimeout(3000);
+        assert.equal((await tradeCalls(page)).length, 1);
+        assert.equal(await resultState(page), error);
+      }),
+  ],
+  ...[
+    [{ width: 700, height: 880 }, 100],
+    [{ width: 700, height: 880 }, 145],
+    [{ width: 540, height: 440 }, 100],
+    [{ width: 540, height: 440 }, 145],
+  ].map(([size, scale]) => [
+    `after an appraisal the banners stay under the header in sight (${size.width} x ${size.height} at ${scale} %)`,
+    () =>
+      withContext(async (context) => {
+        const page = await open(context, {
+          scale,
+          size,
+          config: { tradeReplies: [refused(30)], update: { version: '0.3.4', currentVersion: '0.3.3' } },
+        });
+        await until(() => page.getByTestId('update-banner').count(), 'the update banner', 5000);
+        await emit(page, 'zone-changed', { zone: 'The Halls of the Dead', area_level: 52, log_path: '' });
+        await emit(page, 'appraise-item', RARE);
+        await until(() => page.getByTestId('cooldown-banner').count(), 'the cooldown banner');
+        await page.getByTestId('scroll').evaluate((m) => m.scrollBy(0, 300));
+        const got = await bannerBoxes(page);
+        const compact = size.height < 500;
+        assert.equal(got.compact, compact, 'banners on one line each in the short window only');
+        let above = got.headerBottom;
+        for (const b of got.banners) {
+          assert.ok(b, 'every banner is shown');
+          assert.ok(b.top >= above - 1 && b.bottom <= got.viewport, `a banner in sight under the header: ${JSON.stringify(b)}`);
+          if (compact) assert.equal(b.lines, 1, `${b.id} keeps to one line`);
+          above = b.bottom;
+        }
+        await shot(page, `trade-banners-${size.width}x${size.height}-${scale}`);
+        assert.ok(got.scroll > 0.25 * got.viewport, `the view keeps room: ${got.scroll} of ${got.viewport} px`);
+        if (compact) assert.match(await page.getByTestId('zone-bonus-more').innerText(), /^\+2 more$/);
+      }),
+  ]),
   [
     'the shop ranks live listings with best buys; texts stay text',
     () =>

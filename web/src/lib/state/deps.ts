@@ -30,6 +30,8 @@ export interface PageDeps {
   timers: Timers;
   /** Milliseconds since 1970. */
   now: () => number;
+  /** Milliseconds on a clock that only moves forward (deadlines of timers). */
+  clock: () => number;
   /** A number in [0, 1). */
   random: () => number;
   keyTarget: KeyTarget | null;
@@ -73,6 +75,7 @@ export function browserDeps(overrides: Partial<PageDeps> = {}): PageDeps {
       clearInterval: (h) => globalThis.clearInterval(h as number),
     },
     now: () => Date.now(),
+    clock: () => performance.now(),
     random: () => Math.random(),
     keyTarget: typeof window === 'undefined' ? null : window,
     root: typeof document === 'undefined' ? null : document.documentElement,

@@ -58,7 +58,7 @@ export class PageState {
     this.feeds = new FeedsState(deps.invoke, (taken) => this.onFeedsReply(taken));
     this.build = new BuildState(deps.store, () => this.feeds.builds);
     this.zone = new ZoneState();
-    this.cooldown = new CooldownState(life, (query, entryId) => this.runPendingQuery(query, entryId));
+    this.cooldown = new CooldownState(life, deps.clock, (query, entryId) => this.runPendingQuery(query, entryId));
     this.update = new UpdateState(deps, (text) => this.shell.showHint(text));
     this.weapon = new WeaponState(deps);
     this.appraisal = new AppraisalState(

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { tradeSearchLink } from '../item/query';
-import { listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
 import { useFakeTimers } from './test-harness';
 
 useFakeTimers();
@@ -43,6 +43,21 @@ describe('shop search', () => {
     expect(h.page.cooldown.pendingQuery).toBeNull();
     await vi.advanceTimersByTimeAsync(5000);
     expect(h.page.cooldown.cooldownSecs).toBe(0);
+    expect(h.trades).toHaveLength(1);
+  });
+
+  it.each([
+    ['GGG Trade2 rate limit hit — wait ~10s and retry.', 10],
+    ['Trade2 fetch returned HTTP 404 Not Found: ', null],
+    ['Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}', null],
+  ])('an error reply shows %j in the red box; a wait of %j s counts down', async (error, secs) => {
+    const h = await tradeHarness();
+    void h.page.shop.findBestBuys();
+    h.trades[0].resolve(errorReply(error, secs));
+    await flush();
+    expect([h.page.shop.shopError, h.page.shop.shopListings]).toEqual([error, []]);
+    expect(h.page.cooldown.cooldownSecs).toBe(secs ?? 0);
+    await vi.advanceTimersByTimeAsync(20_000);
     expect(h.trades).toHaveLength(1);
   });
 

@@ -46,15 +46,18 @@ export const okReply = (listings: unknown[], extra: Record<string, unknown> = {}
   ...extra,
 });
 
-export const refusedReply = (secs: number) => ({
+/** A failed search: no id, no listings, the error, and the wait it tells of (null: none). */
+export const errorReply = (error: string, secs: number | null = null) => ({
   ...okReply([]),
   query_id: '',
   min_ex: null,
   median_ex: null,
   max_ex: null,
   rate_limited_secs: secs,
-  error: `Cooling down ${secs}s to respect GGG Trade2 rate limits.`,
+  error,
 });
+
+export const refusedReply = (secs: number) => errorReply(`Cooling down ${secs}s to respect GGG Trade2 rate limits.`, secs);
 
 /** A started page with the sample documents loaded; `manual` stores the manual auto-trade mode first. */
 export async function tradeHarness(opts: { manual?: boolean; activeBuild?: string } = {}): Promise<TradeHarness> {

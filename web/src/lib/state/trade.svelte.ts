@@ -80,11 +80,16 @@ export class TradeState {
     this.#takeUnique(freshUniqueSettings(item));
   }
 
-  /** A reopened entry: no unique choices, nothing searching, its DPS floor at the current roll floor. */
+  /**
+   * A reopened entry: no unique choices, nothing searching, its DPS floor at the current roll floor. A
+   * comparison waiting for the cooldown ends unless it belongs to this entry: nothing is sent for an
+   * item no longer on screen.
+   */
   resetForReopenedEntry(item: ParsedItem | null): void {
     this.#takeUnique(REOPENED_UNIQUE_SETTINGS);
     this.tradeSearching = false;
     this.resetDpsFloor(item);
+    if (!this.#isShown(this.#s.cooldown.pendingEntryId)) this.#s.cooldown.cancelPendingQuery();
   }
 
   #takeUnique(s: UniqueSettings): void {
@@ -172,6 +177,17 @@ export class TradeState {
     return currentUniqueQuery(unique, a.item, this, this.#s.appraisal.editableFilters);
   }
 
+  /** The countdown's seconds while the shown comparison waits for it to end, else 0. */
+  get queuedSecs(): number {
+    const c = this.#s.cooldown;
+    return c.pendingQuery !== null && this.#isShown(c.pendingEntryId) ? c.cooldownSecs : 0;
+  }
+
+  /** A query asked for this entry still belongs on screen (no entry: the appraisal shown without one). */
+  #isShown(entryId: string | null): boolean {
+    return entryId === null || entryId === this.#s.appraisal.shownEntryId;
+  }
+
   missingSlotAffixes(n = 4) {
     return missingSlotAffixes(this.#s.appraisal.focusedFit, n);
   }
@@ -199,8 +215,11 @@ export class TradeState {
       const wait = rateLimitSecs(reply);
       if (wait > 0) cooldown.startCooldownCountdown(wait);
       if (wait > 0 && isRefusedByRateLimit(reply)) {
-        cooldown.pendingQuery = query;
-        cooldown.pendingEntryId = entryId;
+        // Runs again when the countdown ends, unless the player has moved on to another item.
+        if (this.#isShown(entryId)) {
+          cooldown.pendingQuery = query;
+          cooldown.pendingEntryId = entryId;
+        }
       } else {
         appraisal.storeResultFor(entryId, reply);
       }

@@ -1,6 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
+import { NO_MATCH_TEXT, resultArea } from '../trade/result';
+import type { PageState } from './page.svelte';
 import { STORAGE_KEYS as K } from './storage';
-import { listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
 import { useFakeTimers } from './test-harness';
 
 useFakeTimers();
@@ -131,6 +133,93 @@ describe('replies', () => {
     expect(h.page.appraisal.tradeResult).toBeNull();
     expect(JSON.stringify(h.page.appraisal.history)).toBe(before);
     expect(h.page.trade.tradeSearching).toBe(false);
+  });
+});
+
+// What the player sees of the shown comparison: its result area and its query button's label.
+const area = (page: PageState) => resultArea(page.appraisal.tradeResult, page.trade.tradeSearching, 'rare', page.trade.queuedSecs);
+
+describe('which replies wait for the cooldown', () => {
+  it.each([
+    ['the native cooldown', refusedReply(8), { kind: 'queued', text: 'Queued · runs in 8 s' }],
+    ['a 429 from the service', errorReply('GGG Trade2 rate limit hit — wait ~10s and retry.', 10), { kind: 'queued', text: 'Queued · runs in 10 s' }],
+    [
+      'a refused search',
+      errorReply('Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}'),
+      { kind: 'error', text: 'Trade2 returned HTTP 400 Bad Request: {"error":{"code":2}}' },
+    ],
+    ['a network failure', errorReply('Trade2 network error: timed out'), { kind: 'error', text: 'Trade2 network error: timed out' }],
+    ['a refused fetch', errorReply('Trade2 fetch returned HTTP 404 Not Found: '), { kind: 'error', text: 'Trade2 fetch returned HTTP 404 Not Found: ' }],
+    ['a real empty result', okReply([], { min_ex: null, median_ex: null, max_ex: null }), { kind: 'empty', text: NO_MATCH_TEXT.rare }],
+  ])('%s', async (_, reply, shown) => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    h.trades[0].resolve(reply);
+    await flush();
+    expect(area(h.page)).toEqual(shown);
+    const queued = shown.kind === 'queued';
+    expect(h.page.cooldown.pendingQuery !== null).toBe(queued);
+    expect(h.page.trade.queuedSecs).toBe(queued ? reply.rate_limited_secs : 0);
+    expect(h.page.appraisal.history[0].tradeResult).toEqual(queued ? null : reply);
+    // Nothing is sent again by itself, except the queued one when the countdown ends.
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(h.trades).toHaveLength(queued ? 2 : 1);
+  });
+
+  it('an error while a countdown runs is shown and nothing runs when the countdown ends', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    h.trades[0].resolve(okReply([listing(12)], { rate_limited_secs: 6 }));
+    await flush();
+    await vi.advanceTimersByTimeAsync(6000); // the countdown is over: the next query is sent
+    void h.page.queryAppraisalTrade();
+    h.trades[1].resolve(errorReply('Trade2 returned HTTP 503 Service Unavailable: down'));
+    await flush();
+    h.page.cooldown.startCooldownCountdown(5); // say the shop started one meanwhile
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(h.trades).toHaveLength(2);
+    expect(area(h.page)).toEqual({ kind: 'error', text: 'Trade2 returned HTTP 503 Service Unavailable: down' });
+  });
+
+  it('a query asked for during the countdown says it is queued, and when it runs', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-amulet-plain');
+    h.page.cooldown.startCooldownCountdown(8);
+    await h.page.queryAppraisalTrade();
+    expect(h.trades).toHaveLength(0);
+    expect(area(h.page)).toEqual({ kind: 'queued', text: 'Queued · runs in 8 s' });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(area(h.page)).toEqual({ kind: 'queued', text: 'Queued · runs in 5 s' });
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.trades).toHaveLength(1);
+    expect(area(h.page)).toEqual({ kind: 'searching' });
+  });
+
+  it('reopening another entry ends the queued search; reopening its own keeps it', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-amulet-plain');
+    h.appraise('rare-boots-corrupted');
+    h.page.cooldown.startCooldownCountdown(5);
+    await h.page.queryAppraisalTrade(); // queued for the boots, the shown entry 0
+    h.page.appraisal.openHistoryEntry(0);
+    expect(h.page.trade.queuedSecs).toBe(5);
+    h.page.appraisal.openHistoryEntry(1);
+    expect(h.page.cooldown.pendingQuery).toBeNull();
+    h.page.appraisal.openHistoryEntry(0);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(h.trades).toHaveLength(0);
+  });
+
+  it('a cooldown reply that comes after the player moved on queues nothing', async () => {
+    const h = await tradeHarness();
+    h.appraise('rare-amulet-plain');
+    h.appraise('rare-ring-plain'); // grade B: no query of its own
+    h.trades[0].resolve(refusedReply(4));
+    await flush();
+    expect(h.page.cooldown.cooldownSecs).toBe(4);
+    expect(h.page.cooldown.pendingQuery).toBeNull();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(h.trades).toHaveLength(1);
   });
 });
 

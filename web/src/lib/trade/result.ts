@@ -86,8 +86,19 @@ export const NO_MATCH_TEXT: Record<ComparisonKind, string> = {
   unique: '0 exact live matches with these roll/corrupt filters — try unticking a high roll or lowering a min!',
 };
 
+/** The result area and the query button of a comparison waiting for the cooldown to end. */
+export const queuedText = (secs: number): string => `Queued · runs in ${secs} s`;
+export const queuedButtonLabel = (secs: number): string => `Queued · ${secs} s`;
+
+/** "Query Trade2 Here", or what the comparison is doing instead. */
+export function queryButtonLabel(searching: boolean, queuedSecs: number): string {
+  if (searching) return 'Searching...';
+  return queuedSecs > 0 ? queuedButtonLabel(queuedSecs) : 'Query Trade2 Here';
+}
+
 export type ResultArea =
   | { kind: 'searching' }
+  | { kind: 'queued'; text: string }
   | { kind: 'error'; text: string }
   | { kind: 'empty'; text: string }
   | { kind: 'listings'; lowestEx: number; medianEx: number | null; total: number; chips: string[] }
@@ -104,9 +115,13 @@ export function listingChip(l: Pick<TradeListing, 'amount' | 'currency' | 'price
   return `${l.amount ?? ''} ${l.currency}`;
 }
 
-/** What the comparison's result area shows: the first case that applies. */
-export function resultArea(result: TradeResult | null, searching: boolean, kind: ComparisonKind): ResultArea {
+/**
+ * What the comparison's result area shows: the first case that applies. `queuedSecs` is the countdown
+ * while this comparison waits for it, else 0.
+ */
+export function resultArea(result: TradeResult | null, searching: boolean, kind: ComparisonKind, queuedSecs = 0): ResultArea {
   if (searching) return { kind: 'searching' };
+  if (queuedSecs > 0) return { kind: 'queued', text: queuedText(queuedSecs) };
   if (!result) return { kind: 'none' };
   if (result.error) return { kind: 'error', text: result.error };
   const listings = Array.isArray(result.listings) ? result.listings : [];

@@ -5,10 +5,10 @@ import { scoreBuildFit } from '../item/fit';
 import { itemText } from '../item/__fixtures__';
 import { build, slot } from '../item/__fixtures__/builds';
 import { autoRunFlag, focusRunsQuery, nextAutoTradeMode, type AutoQueryInput } from './auto';
-import { extendCountdown, tickCountdown } from './countdown';
+import { extendDeadline, MAX_COUNTDOWN_SECS, msUntilNextSecond, secondsLeft } from './countdown';
 import { canQueryRare, dpsFloorFor, fieldNumber, keepTicks, queryDpsFloor, withRowMin } from './rows';
 import { currentUniqueQuery, freshUniqueSettings, missingSlotAffixes, toggleCorrupted } from './unique';
-import { failureRecord, isRefusedByRateLimit, listingChip, readTradeResult, resultArea, type TradeResult } from './result';
+import { failureRecord, isRefusedByRateLimit, listingChip, queryButtonLabel, readTradeResult, resultArea, type TradeResult } from './result';
 
 const row = (id: string, enabled: boolean, minVal?: number | null): TradeStatFilter => ({
   id,
@@ -63,6 +63,7 @@ describe('automatic query on a new appraisal', () => {
 });
 
 describe('countdown arithmetic', () => {
+  // At 100 s on the clock, with `current` seconds left of a running countdown (0: none).
   it.each([
     [0, 10, 10],
     [4, 10, 10],
@@ -70,21 +71,30 @@ describe('countdown arithmetic', () => {
     [0, 2.1, 3],
     [0, 0, 1],
     [0, Number.NaN, 1],
+    [0, 1e12, MAX_COUNTDOWN_SECS],
   ])('%d s left, %d s asked: %d s', (current, asked, shown) => {
-    expect(extendCountdown(current, asked)).toBe(shown);
+    const now = 100_000;
+    const deadline = extendDeadline(current > 0 ? now + current * 1000 : null, now, asked);
+    expect(secondsLeft(deadline, now)).toBe(shown);
   });
 
-  it('counts n down to 1 and ends on the tick after 1', () => {
-    const shown: number[] = [];
-    let secs = 3;
-    for (;;) {
-      shown.push(secs);
-      const t = tickCountdown(secs);
-      secs = t.secs;
-      if (t.ended) break;
+  it('a deadline that has passed is no countdown to keep', () => {
+    expect(extendDeadline(5_000, 100_000, 3)).toBe(103_000);
+  });
+
+  it('shows whole seconds rounded up and wakes when they change, the last time at the deadline', () => {
+    const deadline = 13_000;
+    const seen: Array<[number, number]> = [];
+    for (let now = 10_000; secondsLeft(deadline, now) > 0; now += msUntilNextSecond(deadline, now)) {
+      seen.push([now, secondsLeft(deadline, now)]);
     }
-    expect(shown).toEqual([3, 2, 1]);
-    expect(secs).toBe(0);
+    expect(seen).toEqual([
+      [10_000, 3],
+      [11_000, 2],
+      [12_000, 1],
+    ]);
+    expect([secondsLeft(deadline, 10_400), msUntilNextSecond(deadline, 10_400)]).toEqual([3, 600]);
+    expect([secondsLeft(deadline, 13_000), secondsLeft(deadline, 20_000), secondsLeft(null, 0)]).toEqual([0, 0, 0]);
   });
 });
 
@@ -237,5 +247,15 @@ describe('replies and the result area', () => {
     });
     expect(resultArea({ ...ok, median_ex: 12 }, false, 'rare')).toMatchObject({ medianEx: null });
     expect(resultArea({ ...ok, min_ex: null }, false, 'rare')).toMatchObject({ lowestEx: 0 });
+  });
+
+  it('a comparison waiting for the cooldown says when it runs, in place of an older result', () => {
+    const queued = { kind: 'queued', text: 'Queued · runs in 8 s' };
+    expect(resultArea(null, false, 'rare', 8)).toEqual(queued);
+    expect(resultArea(ok, false, 'unique', 8)).toEqual(queued);
+    expect(resultArea(ok, true, 'rare', 8)).toEqual({ kind: 'searching' });
+    expect(queryButtonLabel(false, 8)).toBe('Queued · 8 s');
+    expect(queryButtonLabel(true, 8)).toBe('Searching...');
+    expect(queryButtonLabel(false, 0)).toBe('Query Trade2 Here');
   });
 });
