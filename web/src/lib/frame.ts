@@ -33,3 +33,12 @@ export function footerScrolls(panelHeightPx: number, uiScale: number): boolean {
 export function bannersCompact(panelHeightPx: number, uiScale: number): boolean {
   return panelShorterThan(panelHeightPx, uiScale, FULL_BANNERS_MIN_REM);
 }
+
+/**
+ * Where a new card is shown from, for offsets (px) measured from the top of the scrolled content: the top
+ * of the view when the card's first line (its name, verdict and grade) fits the view that way, else the
+ * top of the card, so that a short window still opens on them.
+ */
+export function newCardScrollTop(viewHeight: number, cardTop: number, headBottom: number): number {
+  return headBottom <= viewHeight ? 0 : Math.max(0, cardTop);
+}
