@@ -50,6 +50,9 @@ class Input {
   virtual void set_foreground(NativeWindow w) = 0;
   // Raises the window above the others; `keep_above` says whether it stays above afterwards.
   virtual void raise(NativeWindow w, bool keep_above) = 0;
+  // Tells the window manager that `w` belongs to `owner` (0: to no window), so that it is stacked above
+  // it in whatever layer `owner` is (a fullscreen window's is above every other window's).
+  virtual void set_transient_for(NativeWindow w, NativeWindow owner) = 0;
 
   // Shows a shell window without activating it (main thread work is posted and waited for).
   virtual void show_no_activate(Window& w) = 0;

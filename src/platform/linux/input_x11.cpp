@@ -80,12 +80,14 @@ class X11Input final : public Input {
     min_keycode_ = setup->min_keycode;
     max_keycode_ = setup->max_keycode;
     const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE", "_NET_WM_STATE",
-                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK"};
+                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_RESTACK_WINDOW"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (size_t i = 0; i < std::size(names); ++i)
       cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     xcb_atom_t* out[] = {&net_active_window_, &net_wm_name_, &utf8_string_, &wm_state_,
-                         &net_wm_state_, &net_wm_state_above_, &net_wm_state_hidden_, &net_supporting_wm_check_};
+                         &net_wm_state_, &net_wm_state_above_, &net_wm_state_hidden_, &net_supporting_wm_check_,
+                         &net_restack_window_};
     for (size_t i = 0; i < std::size(names); ++i) {
       Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
       *out[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -184,11 +186,27 @@ class X11Input final : public Input {
   void raise(NativeWindow w, bool keep_above) override {
     if (!conn_ || !w) return;
     const auto win = static_cast<xcb_window_t>(w);
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     if (has_window_manager()) {
+      // A restack asked for as a pager does (source 2): xfwm4 answers a plain raise request by also
+      // focusing the window.
+      client_message(win, net_restack_window_, {2, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
       // _NET_WM_STATE: 1 adds, 0 removes; source 1 (an application).
       client_message(win, net_wm_state_, {keep_above ? 1u : 0u, net_wm_state_above_, 0, 1, 0});
+    } else {
+      const uint32_t above = XCB_STACK_MODE_ABOVE;
+      xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
+    sync();
+  }
+
+  void set_transient_for(NativeWindow w, NativeWindow owner) override {
+    if (!conn_ || !w) return;
+    const auto win = static_cast<xcb_window_t>(w);
+    if (owner) {
+      const auto o = static_cast<xcb_window_t>(owner);
+      xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+    } else {
+      xcb_delete_property(conn_, win, XCB_ATOM_WM_TRANSIENT_FOR);
     }
     sync();
   }
@@ -298,7 +316,8 @@ class X11Input final : public Input {
   xcb_keycode_t min_keycode_ = 8, max_keycode_ = 255;
   xcb_atom_t net_active_window_ = XCB_ATOM_NONE, net_wm_name_ = XCB_ATOM_NONE, utf8_string_ = XCB_ATOM_NONE,
              wm_state_ = XCB_ATOM_NONE, net_wm_state_ = XCB_ATOM_NONE, net_wm_state_above_ = XCB_ATOM_NONE,
-             net_wm_state_hidden_ = XCB_ATOM_NONE, net_supporting_wm_check_ = XCB_ATOM_NONE;
+             net_wm_state_hidden_ = XCB_ATOM_NONE, net_supporting_wm_check_ = XCB_ATOM_NONE,
+             net_restack_window_ = XCB_ATOM_NONE;
   std::mutex send_mu_, keymap_mu_;
   std::vector<xcb_keysym_t> keymap_;
   int keysyms_per_keycode_ = 0;
