@@ -5,8 +5,9 @@ through the test build's eval socket.
     from harness import Session
     with Session(exe, wm=True) as s:        # starts everything (openbox), waits for TARVIK_READY
     with Session(exe, wm="kwin") as s:      # any of WINDOW_MANAGERS
-    with Session(exe, wayland=True) as s:   # weston's headless Wayland session; the program sees both
-                                            # WAYLAND_DISPLAY and weston's Xwayland DISPLAY
+    with Session(exe, wayland="headless") as s:   # weston's Wayland session; the program sees both
+                                                  # WAYLAND_DISPLAY and weston's Xwayland DISPLAY
+    (wayland="nested" runs weston as a window on Xvfb instead: a session with a keyboard and pointer.)
         s.eval("document.title")              # -> value (JSON), raises EvalError on a script error
         s.invoke("set_always_on_top", {"pinned": True})   # -> {"ok": value} or {"err": text}
         s.wait_for(lambda: s.eval("1") == 1)  # polls until truthy, returns the value
@@ -170,13 +171,19 @@ class Session:
                       timeout=30, what=f"{self.wm} to manage the screen")
 
     def _start_weston(self, env):
-        """weston's headless backend with Xwayland: the Wayland display and weston's X display."""
+        """weston with Xwayland: the Wayland display and weston's X display for the program."""
         socket_name = "tarvik-e2e-%d" % os.getpid()
         log = os.path.join(self.tmp, "weston.log")
         self.weston_log = log
+        if self.wayland == "nested":
+            # weston as a window on its own Xvfb: a session with a seat (keyboard and pointer).
+            self._start_x(env)
+            backend = ["--backend=x11-backend.so", "--use-pixman"]
+        else:
+            backend = ["--backend=headless-backend.so"]
         self.procs["weston"] = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--xwayland", f"--socket={socket_name}", "--idle-time=0",
-             "--width=1920", "--height=1080", f"--log={log}"],
+            ["weston", *backend, "--xwayland", f"--socket={socket_name}", "--idle-time=0", "--width=1920",
+             "--height=1080", f"--log={log}"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
         env["WAYLAND_DISPLAY"] = socket_name
         env["XDG_SESSION_TYPE"] = "wayland"
