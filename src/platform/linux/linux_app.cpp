@@ -14,6 +14,24 @@ namespace {
 
 constexpr double kMemoryPollSeconds = 60;
 
+// A content process that dies is replaced after this pause; more than kMaxPageReloads deaths within
+// kReloadWindow are a loop that reloading will not end.
+constexpr unsigned kPageReloadDelayMs = 1000;
+constexpr size_t kMaxPageReloads = 3;
+constexpr auto kReloadWindow = std::chrono::minutes(1);
+
+constexpr const char* kPageFailedMessage =
+    "The overlay's page stopped working several times within a minute, so it is not loaded again.\n"
+    "Quit Tarvik Companion from its tray icon and start it again.";
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "it crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "it used too much memory";
+    default: return "it was ended";
+  }
+}
+
 std::string user_dir(const char* env, const char* fallback_under_home) {
   if (const char* v = std::getenv(env); v && *v == '/') return v;
   const char* home = std::getenv("HOME");
@@ -154,7 +172,14 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
   g_signal_connect(webview_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                             WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
+  g_signal_connect(webview_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d) {
+                     static_cast<LinuxWindow*>(d)->on_content_process_ended(reason);
+                   }),
+                   this);
+  stack_ = GTK_STACK(gtk_stack_new());
+  gtk_stack_add_named(stack_, GTK_WIDGET(webview_), "page");
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(stack_));
 
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&LinuxWindow::on_state), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
@@ -165,7 +190,41 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
                    }),
                    this);
   gtk_widget_show(GTK_WIDGET(webview_));
+  gtk_widget_show(GTK_WIDGET(stack_));
   if (cfg.visible) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void LinuxWindow::on_content_process_ended(WebKitWebProcessTerminationReason reason) {
+  const auto now = std::chrono::steady_clock::now();
+  while (!content_process_ends_.empty() && now - content_process_ends_.front() > kReloadWindow)
+    content_process_ends_.pop_front();
+  content_process_ends_.push_back(now);
+  if (content_process_ends_.size() > kMaxPageReloads) {
+    std::fprintf(stderr, "The page's content process ended (%s), %zu times within a minute: not reloading it.\n",
+                 termination_reason(reason), content_process_ends_.size());
+    GtkWidget* label = gtk_label_new(kPageFailedMessage);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 56);
+    gtk_widget_set_name(label, "page-failed");
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        css, "#page-failed { background-color: #15110d; color: #eadfc8; padding: 24px; font-size: 15px; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    gtk_widget_show(label);
+    gtk_stack_add_named(stack_, label, "page-failed");
+    gtk_stack_set_visible_child(stack_, label);
+    return;
+  }
+  std::fprintf(stderr, "The page's content process ended (%s): loading the page again.\n", termination_reason(reason));
+  g_timeout_add(kPageReloadDelayMs, [](gpointer d) -> gboolean {
+    auto* w = static_cast<LinuxWindow*>(d);
+    // The page comes back as at a start: its settings and history from local storage.
+    if (w->webview_) w->load(w->app_.page_uri(w->cfg_));
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 gboolean LinuxWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {

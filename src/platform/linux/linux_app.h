@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,12 +51,16 @@ class LinuxWindow final : public Window {
 
  private:
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  // The page's content process ended: the page is loaded again, unless it has ended too often lately.
+  void on_content_process_ended(WebKitWebProcessTerminationReason reason);
 
   LinuxApp& app_;
   WindowConfig cfg_;
   std::string label_;
   GtkWindow* window_ = nullptr;
+  GtkStack* stack_ = nullptr;  // the web view, and the message shown in its place when it keeps failing
   WebKitWebView* webview_ = nullptr;
+  std::deque<std::chrono::steady_clock::time_point> content_process_ends_;
   bool minimized_ = false, maximized_ = false, focused_ = false, above_ = false;
 };
 
