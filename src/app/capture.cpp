@@ -134,7 +134,8 @@ void show_overlay_no_activate(platform::App& app) {
   const platform::NativeWindow foreground = in.foreground_window();
   // Above the window in front in its own layer: window managers keep a fullscreen window above every
   // window that is not its own, keep-above ones included.
-  if (foreground && foreground != handle) in.set_transient_for(handle, foreground);
+  if (foreground && foreground != handle && !in.stacked_above(handle, foreground))
+    in.set_transient_for(handle, foreground);
   if (in.is_iconic(handle)) {
     // Restoring activates the window: the foreground goes back to where it was. The window manager
     // restores it in its own time, and hands it the focus then: hand the foreground back after that.

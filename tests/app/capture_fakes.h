@@ -60,6 +60,11 @@ class FakeInput : public platform::Input {
     std::lock_guard lock(mu);
     return w == foreground ? title : std::nullopt;
   }
+  bool is_fullscreen(platform::NativeWindow) override { return false; }
+  void drop_gone_owner(platform::NativeWindow) override {}
+  // The overlay is already above the window in front.
+  bool above_foreground = false;
+  bool stacked_above(platform::NativeWindow, platform::NativeWindow) override { return above_foreground; }
   bool is_iconic(platform::NativeWindow) override {
     std::lock_guard lock(mu);
     return iconic && ++reads_of_iconic <= iconic_reads;

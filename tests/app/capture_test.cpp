@@ -292,6 +292,7 @@ TEST(ShowOverlay, RaisesOnceUnlessPinnedAndRestoresWithoutKeepingTheFocus) {
     bool iconic, pinned;
     platform::NativeWindow foreground;
     std::vector<std::string> input_calls, window_calls;
+    bool already_above = false;
   };
   const Case cases[] = {
       {false, false, 9, {"transient:5:9", "show_no_activate", "raise:5:once"}, {}},
@@ -300,11 +301,13 @@ TEST(ShowOverlay, RaisesOnceUnlessPinnedAndRestoresWithoutKeepingTheFocus) {
       {true, false, 5, {"raise:5:once"}, {"unminimize"}},  // it was the foreground itself
       {false, false, 5, {"show_no_activate", "raise:5:once"}, {}},
       {true, false, 0, {"raise:5:once"}, {"unminimize"}},  // nothing was in front
+      {false, false, 9, {"show_no_activate", "raise:5:once"}, {}, true},  // already above it: left as it is
   };
   for (const auto& c : cases) {
     FakeInput in;
     in.iconic = c.iconic;
     in.foreground = c.foreground;
+    in.above_foreground = c.already_above;
     InputScope scope(in);
     CaptureApp app;
     app.main_window.id = 5;

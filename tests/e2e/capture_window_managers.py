@@ -104,7 +104,7 @@ def describe(s, x, overlay, game):
     return (f"client stacking {[hex(w) for w in client_stacking(s)]}, overlay frame at "
             f"{frames.index(x.top_level(overlay)) if x.top_level(overlay) in frames else None}, game frame at "
             f"{frames.index(x.top_level(game)) if x.top_level(game) in frames else None} of {len(frames)}, "
-            f"active {hex(active_window(s) or 0)}, overlay state {s.xprop('-id', hex(overlay), '_NET_WM_STATE')!r}")
+            f"active {hex(active_window(s) or 0)}, overlay {s.xprop('-id', hex(overlay), '_NET_WM_STATE', 'WM_TRANSIENT_FOR')!r}")
 
 
 def viewable(s, wid):
@@ -163,12 +163,31 @@ def run_wm(c, exe, standin_exe, wm):
                 finally:
                     game.stop()
 
+            # Pinned before the game is in front: the game going fullscreen and active does not cover it.
+            what = f"{wm}, pinned before the game starts"
+            s.invoke("set_always_on_top", {"pinned": False})
+            s.activate_window(overlay)
+            s.wait_for(lambda: active_window(s) == overlay, what=f"{what}: the overlay active")
+            c.equal(s.invoke("set_always_on_top", {"pinned": True}), {"ok": True}, f"{what}: pin")
+            game = Standin(standin_exe, s.env, ["--fullscreen", "1"])
+            try:
+                gid = int(game.window, 16)
+                s.wait_for(lambda: active_window(s) == gid and game.has_focus(), what=f"{what}: the game active")
+                s.wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in s.xprop("-id", game.window, "_NET_WM_STATE"),
+                           what=f"{what}: the game fullscreen")
+                time.sleep(0.6)
+                c.check(overlay_over_game(s, x, overlay, gid), f"{what}: the overlay is above the game",
+                        describe(s, x, overlay, gid))
+                c.equal(active_window(s), gid, f"{what}: the game stays the active window")
+                c.check(game.has_focus(), f"{what}: the game keeps the input focus")
+            finally:
+                game.stop()
+
             # The overlay itself in front: its title names the game, but it is not the game.
             game = Standin(standin_exe, s.env, ["--title", "Terminal"])
             try:
                 s.invoke("set_always_on_top", {"pinned": False})
-                s.eval("(window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:window|set_focus',"
-                       " args: {}}), 1)")
+                s.activate_window(overlay)
                 s.wait_for(lambda: active_window(s) == overlay, what=f"{wm}: the overlay active")
                 game.send("item " + json.dumps(ITEM))
                 game.send("own " + json.dumps(ITEM))

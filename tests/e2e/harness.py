@@ -367,6 +367,10 @@ class Session:
         """Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
         send_delete_window(self.display, int(wid, 16))
 
+    def activate_window(self, wid):
+        """Brings a window to the front the way the player clicking it in a taskbar does."""
+        send_activate_window(self.display, int(wid, 16) if isinstance(wid, str) else wid)
+
     # ---- tear-down ----
 
     def stop(self):
@@ -405,6 +409,17 @@ class Session:
 
 def send_delete_window(display, window):
     """Sends the WM_PROTOCOLS / WM_DELETE_WINDOW client message to `window` on `display` (libX11 via ctypes)."""
+    _client_message(display, window, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0], to_root=False)
+
+
+def send_activate_window(display, window):
+    """Asks the window manager to activate `window` as a pager or taskbar does when the player clicks it
+    (_NET_ACTIVE_WINDOW, source 2), which no focus-stealing prevention refuses."""
+    _client_message(display, window, b"_NET_ACTIVE_WINDOW", [2, 0, 0], to_root=True)
+
+
+def _client_message(display, window, message_type, data, to_root):
+    """A format-32 client message about `window`; atom names in `data` are interned."""
     import ctypes
     import ctypes.util
 
@@ -425,6 +440,8 @@ def send_delete_window(display, window):
     class XEvent(ctypes.Union):
         _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError(f"cannot open display {display}")
@@ -432,11 +449,15 @@ def send_delete_window(display, window):
         ev = XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = window
-        ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.message_type = x11.XInternAtom(dpy, message_type, 0)
         ev.xclient.format = 32
-        ev.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        ev.xclient.data[1] = 0  # CurrentTime
-        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
+        for i, d in enumerate(data):
+            ev.xclient.data[i] = x11.XInternAtom(dpy, d, 0) if isinstance(d, bytes) else d
+        if to_root:
+            # SubstructureRedirectMask | SubstructureNotifyMask: to the window manager.
+            x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 20) | (1 << 19), ctypes.byref(ev))
+        else:
+            x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
         x11.XFlush(dpy)
     finally:
         x11.XCloseDisplay(dpy)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/assets.h"
+#include "platform/input.h"
 #include "platform/linux/main_thread.h"
 
 namespace tarvik::platform::linux_impl {
@@ -280,6 +281,7 @@ Result<void> LinuxWindow::set_always_on_top(bool on) {
     if (!window_) return gone();
     gtk_window_set_keep_above(window_, on);
     above_ = on;
+    if (on) app_.follow_window_manager();
     return {};
   });
 }
@@ -343,6 +345,49 @@ bool LinuxApp::is_page_uri(std::string_view uri) const {
   return uri.starts_with(origin + "/") || uri == origin;
 }
 
+void LinuxApp::follow_window_manager() {
+  if (!watching_active_window_) {
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkDisplay* display = gdk_display_get_default();
+    if (!root || !display || !GDK_IS_X11_DISPLAY(display)) return;
+    watching_active_window_ = true;
+    gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(
+        root,
+        [](GdkXEvent* xevent, GdkEvent*, gpointer data) -> GdkFilterReturn {
+          auto* self = static_cast<LinuxApp*>(data);
+          const auto* ev = static_cast<XEvent*>(xevent);
+          // A new active window, or a restack (as when the active window goes fullscreen).
+          GdkDisplay* d = gdk_display_get_default();
+          if (ev->type == PropertyNotify &&
+              (ev->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(d, "_NET_ACTIVE_WINDOW") ||
+               ev->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(d, "_NET_CLIENT_LIST_STACKING")))
+            self->follow_window_manager();
+          return GDK_FILTER_CONTINUE;
+        },
+        this);
+  }
+  Input& in = input();
+  const NativeWindow active = in.foreground_window();
+  if (active != pinned_owner_) {
+    pinned_owner_ = active;
+    pinned_attempts_ = 0;
+  }
+  for (auto& w : windows_)
+    if (w->gtk()) in.drop_gone_owner(w->native_id());
+  if (!active || !in.is_fullscreen(active)) return;
+  for (auto& w : windows_) {
+    if (!w->gtk() || !w->always_on_top() || !w->is_visible()) continue;
+    const NativeWindow own = w->native_id();
+    // Each attempt restacks, which calls this again: a few per newly active window are enough, also
+    // under a window manager that keeps the fullscreen window on top whatever it is asked.
+    if (!own || own == active || in.stacked_above(own, active) || pinned_attempts_ >= kMaxPinnedAttempts) continue;
+    ++pinned_attempts_;
+    in.set_transient_for(own, active);
+    in.raise(own, true);
+  }
+}
+
 Result<void> LinuxApp::create_windows() {
   for (const auto& cfg : ctx_.windows) {
     auto w = std::make_unique<LinuxWindow>(*this, cfg);
@@ -350,6 +395,7 @@ Result<void> LinuxApp::create_windows() {
     windows_.push_back(std::move(w));
     ++live_windows_;
   }
+  follow_window_manager();
   return {};
 }
 

@@ -108,6 +108,11 @@ class LinuxApp final : public App {
   void on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_page_load(const std::string& webview_label, WebKitLoadEvent event);
   void on_window_destroyed(LinuxWindow* w);
+  // Follows the window manager's active window and stacking (from the first call on): a pinned window
+  // stays above a fullscreen window that becomes the active one (window managers keep that above
+  // keep-above windows) by being made transient for it; a window the windows are transient for that
+  // has gone is forgotten.
+  void follow_window_manager();
   bool is_page_uri(std::string_view uri) const;
   std::string page_uri(const WindowConfig& cfg) const;
 
@@ -145,6 +150,10 @@ class LinuxApp final : public App {
   std::map<std::string, KeptEvent> kept_events_;
   std::string test_eval_socket_;
   bool ready_announced_ = false;
+  bool watching_active_window_ = false;
+  static constexpr int kMaxPinnedAttempts = 3;
+  unsigned long pinned_owner_ = 0;  // the active window last seen
+  int pinned_attempts_ = 0;
 
  public:
   struct Tray;
