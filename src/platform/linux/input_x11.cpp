@@ -175,8 +175,7 @@ class X11Input final : public Input {
       client_message(win, net_active_window_, {2, XCB_CURRENT_TIME, 0, 0, 0});
     } else {
       xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_PARENT, win, XCB_CURRENT_TIME);
-      const uint32_t above = XCB_STACK_MODE_ABOVE;
-      xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      stack_on_top(win);
     }
     sync();
   }
@@ -191,8 +190,7 @@ class X11Input final : public Input {
       // _NET_WM_STATE: 1 adds, 0 removes; source 1 (an application).
       client_message(win, net_wm_state_, {keep_above ? 1u : 0u, net_wm_state_above_, 0, 1, 0});
     } else {
-      const uint32_t above = XCB_STACK_MODE_ABOVE;
-      xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      stack_on_top(win);
     }
     sync();
   }
@@ -264,6 +262,12 @@ class X11Input final : public Input {
     for (uint8_t code : codes)
       if (km->keys[code / 8] & (1u << (code % 8)))
         xcb_test_fake_input(conn_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+
+  // Without a window manager: the window itself goes to the top of the stack.
+  void stack_on_top(xcb_window_t win) {
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
   }
 
   void sync() {
