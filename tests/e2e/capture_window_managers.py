@@ -3,8 +3,9 @@
 fullscreen or windowed, the overlay pinned or not), Ctrl+D over an item, then what the window manager and
 the X server say: the overlay is viewable and stacked above the game (in _NET_CLIENT_LIST_STACKING and in
 the server's own stacking of the top-level windows), the game is still _NET_ACTIVE_WINDOW and still has the
-input focus. Pinning while the game is in front gives the same. With the overlay focused, Ctrl+D and F5 do
-not take it for the game.
+input focus. Pinning, before or after the game is in front, gives the same. Alt+F from another window
+brings the overlay to the front with the focus. With the overlay focused, Ctrl+D and F5 do not take it for
+the game.
 
     capture_window_managers.py PROGRAM STANDIN WM [WM...]     WM: openbox, xfwm4, kwin, mutter
 """
@@ -187,6 +188,16 @@ def run_wm(c, exe, standin_exe, wm):
             game = Standin(standin_exe, s.env, ["--title", "Terminal"])
             try:
                 s.invoke("set_always_on_top", {"pinned": False})
+                # Alt+F from another window: the overlay comes to the front with the focus.
+                gid = int(game.window, 16)
+                s.wait_for(lambda: active_window(s) == gid, what=f"{wm}: the other window active")
+                before = len(events(s, "open-dump-bar"))
+                game.press("alt+f", 60)
+                wait_event(s, "open-dump-bar", before + 1)
+                c.check(s.wait_for(lambda: active_window(s) == overlay, timeout=5, what=f"{wm}: Alt+F focusing"),
+                        f"{wm}: Alt+F makes the overlay the active window")
+                c.check(overlay_over_game(s, x, overlay, gid), f"{wm}: Alt+F brings the overlay to the front",
+                        describe(s, x, overlay, gid))
                 s.activate_window(overlay)
                 s.wait_for(lambda: active_window(s) == overlay, what=f"{wm}: the overlay active")
                 game.send("item " + json.dumps(ITEM))

@@ -272,7 +272,13 @@ Result<void> LinuxWindow::unminimize() {
 Result<void> LinuxWindow::set_focus() {
   return run_on_main([this]() -> Result<void> {
     if (!window_) return gone();
-    gtk_window_present(window_);
+    // Asked for now, on the player's behalf (a hotkey, the tray, a link): with the server's time of now,
+    // not GTK's last input time, which a window manager preventing focus stealing (KWin) refuses.
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (gw && GDK_IS_X11_WINDOW(gw) && gtk_widget_get_visible(GTK_WIDGET(window_)))
+      gtk_window_present_with_time(window_, gdk_x11_get_server_time(gw));
+    else
+      gtk_window_present(window_);
     return {};
   });
 }
