@@ -94,7 +94,7 @@ rt::task<CaptureResult> capture_clipboard_item(platform::App& app) {
 }
 
 rt::task<void> appraise_hotkey_task(platform::App& app) {
-  const bool in_front = is_game_foreground();
+  const bool in_front = is_game_foreground(app);
   CaptureResult capture = co_await capture_clipboard_item(app);
   show_overlay_no_activate(app);
   AppraiseOutcome out = appraise_outcome(std::move(capture), in_front);
@@ -107,10 +107,17 @@ rt::task<void> save_equipped_weapon_task(platform::App& app) {
   (void)app.emit("save-equipped-weapon", capture.text);
 }
 
-bool is_game_foreground() {
+bool is_own_window(platform::App& app, platform::NativeWindow w) {
+  for (const auto& label : app.webview_labels())
+    if (platform::Window* own = app.window_of_webview(label); own && own->native_id() == w) return true;
+  return false;
+}
+
+bool is_game_foreground(platform::App& app) {
   platform::Input& in = platform::input();
   const platform::NativeWindow w = in.foreground_window();
-  if (!w) return false;
+  // The overlay's own title names the game too.
+  if (!w || is_own_window(app, w)) return false;
   const auto title = in.window_title(w);
   return title && !title->empty() && is_game_title(*title);
 }
@@ -125,6 +132,10 @@ void show_overlay_no_activate(platform::App& app) {
   }
   platform::Input& in = platform::input();
   const platform::NativeWindow foreground = in.foreground_window();
+  // Above the window in front in its own layer: window managers keep a fullscreen window above every
+  // window that is not its own, keep-above ones included.
+  if (foreground && foreground != handle && !in.stacked_above(handle, foreground))
+    in.set_transient_for(handle, foreground);
   if (in.is_iconic(handle)) {
     // Restoring activates the window: the foreground goes back to where it was. The window manager
     // restores it in its own time, and hands it the focus then: hand the foreground back after that.

@@ -56,11 +56,14 @@ rt::task<void> appraise_hotkey_task(platform::App& app);
 // The Ctrl+Shift+E task: emits "save-equipped-weapon" with whatever text the capture gives.
 rt::task<void> save_equipped_weapon_task(platform::App& app);
 
-// True when the foreground window's title names the game.
-bool is_game_foreground();
-// Shows window `main` above the others without activating it; it stays above only while pinned. A
-// minimised window is restored, and the foreground handed back once the restore has happened (waited
-// for at most kRestoreWait).
+// Whether `w` is one of the program's own windows.
+bool is_own_window(platform::App& app, platform::NativeWindow w);
+// True when the foreground window is not one of the program's own and its title names the game.
+bool is_game_foreground(platform::App& app);
+// Shows window `main` above the others without activating it; it stays above only while pinned. It is
+// made transient for the window in front, so that window managers stack it above that window even when
+// it is fullscreen. A minimised window is restored, and the foreground handed back once the restore has
+// happened (waited for at most kRestoreWait).
 void show_overlay_no_activate(platform::App& app);
 inline constexpr std::chrono::milliseconds kRestoreWait{500};
 // Shows, restores and focuses window `main`.

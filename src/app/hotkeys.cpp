@@ -48,7 +48,7 @@ HideoutBatches hideout_batches() {
 }
 
 void go_to_hideout(platform::App& app) {
-  if (!is_game_foreground()) return;
+  if (!is_game_foreground(app)) return;
   const std::optional<std::string> saved = read_clipboard_blocking(app);
   // The paste must find the command: the write is waited for before the keys go out.
   write_clipboard_blocking(app, std::string(kHideoutCommand));

@@ -46,10 +46,20 @@ class Input {
   virtual std::optional<std::string> window_title(NativeWindow w) = 0;
   // Whether the window is iconified (minimised).
   virtual bool is_iconic(NativeWindow w) = 0;
+  // Whether the window is in the fullscreen state.
+  virtual bool is_fullscreen(NativeWindow w) = 0;
   // Makes the window the active one (focus and front).
   virtual void set_foreground(NativeWindow w) = 0;
   // Raises the window above the others; `keep_above` says whether it stays above afterwards.
   virtual void raise(NativeWindow w, bool keep_above) = 0;
+  // Tells the window manager that `w` belongs to `owner` (0: to no window), so that it is stacked above
+  // it in whatever layer `owner` is (a fullscreen window's is above every other window's).
+  virtual void set_transient_for(NativeWindow w, NativeWindow owner) = 0;
+  // Forgets the window `w` is transient for once the window manager no longer manages that window (its
+  // id may come back for a new window).
+  virtual void drop_gone_owner(NativeWindow w) = 0;
+  // Whether the window manager stacks `top` above `below` now (false without a window manager).
+  virtual bool stacked_above(NativeWindow top, NativeWindow below) = 0;
 
   // Shows a shell window without activating it (main thread work is posted and waited for).
   virtual void show_no_activate(Window& w) = 0;

@@ -28,7 +28,8 @@ class FakeInput : public platform::Input {
   int reads_of_iconic = 0;
   int reads_of_iconic_at_set_foreground = -1;
 
-  // Every call, in order: "send", "set_foreground:<id>", "raise:<id>:<keep>", "show_no_activate".
+  // Every call, in order: "send", "set_foreground:<id>", "raise:<id>:<keep>", "transient:<id>:<owner>",
+  // "show_no_activate".
   std::vector<std::string> calls;
   std::vector<std::vector<platform::KeyRecord>> batches;
   // Runs after each batch is recorded (a test's game answering the keys).
@@ -59,6 +60,11 @@ class FakeInput : public platform::Input {
     std::lock_guard lock(mu);
     return w == foreground ? title : std::nullopt;
   }
+  bool is_fullscreen(platform::NativeWindow) override { return false; }
+  void drop_gone_owner(platform::NativeWindow) override {}
+  // The overlay is already above the window in front.
+  bool above_foreground = false;
+  bool stacked_above(platform::NativeWindow, platform::NativeWindow) override { return above_foreground; }
   bool is_iconic(platform::NativeWindow) override {
     std::lock_guard lock(mu);
     return iconic && ++reads_of_iconic <= iconic_reads;
@@ -72,6 +78,9 @@ class FakeInput : public platform::Input {
   }
   void raise(platform::NativeWindow w, bool keep) override {
     record("raise:" + std::to_string(w) + ":" + (keep ? "keep" : "once"));
+  }
+  void set_transient_for(platform::NativeWindow w, platform::NativeWindow owner) override {
+    record("transient:" + std::to_string(w) + ":" + std::to_string(owner));
   }
   void show_no_activate(platform::Window&) override { record("show_no_activate"); }
 

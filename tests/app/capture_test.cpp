@@ -114,16 +114,28 @@ TEST(GameTitle, Table) {
   for (const auto& [title, want] : cases) EXPECT_EQ(is_game_title(title), want) << title;
 }
 
-TEST(GameTitle, ForegroundNeedsAWindowWithATitle) {
-  FakeInput in;
-  InputScope scope(in);
-  EXPECT_FALSE(is_game_foreground());  // no window
-  in.foreground = 7;
-  EXPECT_FALSE(is_game_foreground());  // no title
-  in.title = "";
-  EXPECT_FALSE(is_game_foreground());
-  in.title = "Path of Exile 2";
-  EXPECT_TRUE(is_game_foreground());
+TEST(GameTitle, ForegroundNeedsAWindowWithATitleThatIsNotTheOverlay) {
+  struct Case {
+    platform::NativeWindow foreground;
+    std::optional<std::string> title;
+    bool want;
+  };
+  const Case cases[] = {
+      {0, "Path of Exile 2", false},  // no window
+      {7, std::nullopt, false},
+      {7, "", false},
+      {7, "Path of Exile 2", true},
+      {5, "Tarvik Companion — Path of Exile 2", false},  // the overlay itself, whatever its title says
+  };
+  for (const auto& c : cases) {
+    FakeInput in;
+    in.foreground = c.foreground;
+    in.title = c.title;
+    InputScope scope(in);
+    CaptureApp app;
+    app.main_window.id = 5;
+    EXPECT_EQ(is_game_foreground(app), c.want) << c.foreground << " " << c.title.value_or("<none>");
+  }
 }
 
 // A game that answers Ctrl+C: when the batch with C pressed arrives, the clipboard gets `copy` after
@@ -227,13 +239,18 @@ TEST(AppraiseTask, EmitsTheItemOrTheRightHint) {
       {kItem, std::nullopt, "Terminal", "appraise-hint", ordered_json(kNotInGameHint).dump()},
       {"old", std::nullopt, "Path of Exile 2", "appraise-hint", ordered_json(kNoItemHint).dump()},
       {std::nullopt, kItem, "Firefox", "appraise-item", item_json},
+      // The overlay in front: an old item on the clipboard is not appraised again.
+      {kItem, std::nullopt, "overlay", "appraise-hint", ordered_json(kNotInGameHint).dump()},
+      {"old", std::nullopt, "overlay", "appraise-hint", ordered_json(kNotInGameHint).dump()},
   };
   for (const auto& c : cases) {
     FakeInput in;
-    in.foreground = 42;
-    in.title = c.title;
+    const bool overlay = c.title == "overlay";
+    in.foreground = overlay ? 5 : 42;
+    in.title = overlay ? "Tarvik Companion — Path of Exile 2" : c.title;
     InputScope scope(in);
     CaptureApp app;
+    app.main_window.id = 5;
     app.clipboard = c.before;
     Game game(app, in, c.copied);
     run_task(appraise_hotkey_task(app));
@@ -275,18 +292,22 @@ TEST(ShowOverlay, RaisesOnceUnlessPinnedAndRestoresWithoutKeepingTheFocus) {
     bool iconic, pinned;
     platform::NativeWindow foreground;
     std::vector<std::string> input_calls, window_calls;
+    bool already_above = false;
   };
   const Case cases[] = {
-      {false, false, 9, {"show_no_activate", "raise:5:once"}, {}},
-      {false, true, 9, {"show_no_activate", "raise:5:keep"}, {}},
-      {true, false, 9, {"set_foreground:9", "raise:5:once"}, {"unminimize"}},
+      {false, false, 9, {"transient:5:9", "show_no_activate", "raise:5:once"}, {}},
+      {false, true, 9, {"transient:5:9", "show_no_activate", "raise:5:keep"}, {}},
+      {true, false, 9, {"transient:5:9", "set_foreground:9", "raise:5:once"}, {"unminimize"}},
       {true, false, 5, {"raise:5:once"}, {"unminimize"}},  // it was the foreground itself
+      {false, false, 5, {"show_no_activate", "raise:5:once"}, {}},
       {true, false, 0, {"raise:5:once"}, {"unminimize"}},  // nothing was in front
+      {false, false, 9, {"show_no_activate", "raise:5:once"}, {}, true},  // already above it: left as it is
   };
   for (const auto& c : cases) {
     FakeInput in;
     in.iconic = c.iconic;
     in.foreground = c.foreground;
+    in.above_foreground = c.already_above;
     InputScope scope(in);
     CaptureApp app;
     app.main_window.id = 5;
@@ -309,7 +330,7 @@ TEST(ShowOverlay, AMinimisedWindowHandsTheForegroundBackOnlyOnceRestored) {
   app.main_window.id = 5;
   show_overlay_no_activate(app);
   EXPECT_EQ(in.reads_of_iconic_at_set_foreground, 5);
-  EXPECT_EQ(in.calls, (std::vector<std::string>{"set_foreground:9", "raise:5:once"}));
+  EXPECT_EQ(in.calls, (std::vector<std::string>{"transient:5:9", "set_foreground:9", "raise:5:once"}));
 
   // A window manager that never restores it: the wait ends and the foreground still goes back.
   FakeInput stuck;
@@ -320,7 +341,7 @@ TEST(ShowOverlay, AMinimisedWindowHandsTheForegroundBackOnlyOnceRestored) {
   const auto start = std::chrono::steady_clock::now();
   show_overlay_no_activate(app);
   EXPECT_GE(std::chrono::steady_clock::now() - start, kRestoreWait);
-  EXPECT_EQ(stuck.calls, (std::vector<std::string>{"set_foreground:9", "raise:5:once"}));
+  EXPECT_EQ(stuck.calls, (std::vector<std::string>{"transient:5:9", "set_foreground:9", "raise:5:once"}));
 }
 
 TEST(ShowOverlay, NoWindowDoesNothing) {
@@ -377,15 +398,20 @@ TEST(Hideout, NoTextLeavesTheCommandAndNoGameTouchesNothing) {
   EXPECT_EQ(picture.clipboard, "/hideout");
   EXPECT_EQ(in.batches.size(), 2u);
 
-  FakeInput other;
-  other.foreground = 3;
-  other.title = "Terminal";
-  InputScope scope2(other);
-  CaptureApp app;
-  app.clipboard = "keep";
-  go_to_hideout(app);
-  EXPECT_TRUE(app.clipboard_log.empty());
-  EXPECT_TRUE(other.batches.empty());
+  // Another window in front, or the overlay itself (its title names the game too).
+  for (auto [foreground, title] : {std::pair<platform::NativeWindow, std::string>{3, "Terminal"},
+                                   {5, "Tarvik Companion — Path of Exile 2"}}) {
+    FakeInput other;
+    other.foreground = foreground;
+    other.title = title;
+    InputScope scope2(other);
+    CaptureApp app;
+    app.main_window.id = 5;
+    app.clipboard = "keep";
+    go_to_hideout(app);
+    EXPECT_TRUE(app.clipboard_log.empty()) << title;
+    EXPECT_TRUE(other.batches.empty()) << title;
+  }
 }
 
 // on_global_shortcut spawns its work; these wait for what it leads to.

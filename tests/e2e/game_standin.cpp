@@ -14,7 +14,8 @@
 //   ready 0x<window id>  once the window is mapped and focused
 //
 // With --grab <combo> (e.g. "ctrl+d") it first takes that key combination on the root window, as another
-// program holding the hotkey would.
+// program holding the hotkey would. With --fullscreen 1 it covers the screen and asks for the fullscreen
+// state, as Wine does for a borderless game window the size of the monitor.
 //   key press <keysym> / key release <keysym>, copied <bytes>, chat <json string>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -40,7 +41,8 @@ namespace {
 
 Display* dpy;
 Window win;
-Atom CLIPBOARD, UTF8_STRING, TARGETS, TEXT, PASTE_PROP, NET_WM_NAME, NET_ACTIVE_WINDOW;
+Atom CLIPBOARD, UTF8_STRING, TARGETS, TEXT, PASTE_PROP, NET_WM_NAME, NET_ACTIVE_WINDOW, NET_WM_STATE,
+    NET_WM_STATE_FULLSCREEN;
 
 std::string item_text;      // what Ctrl+C copies
 std::string owned_text;     // what this window serves while it owns the clipboard
@@ -269,9 +271,11 @@ void grab_combo(const std::string& combo) {
 
 int main(int argc, char** argv) {
   std::string title = "Path of Exile 2", grab;
+  bool fullscreen = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--title") title = argv[i + 1];
     else if (std::string(argv[i]) == "--grab") grab = argv[i + 1];
+    else if (std::string(argv[i]) == "--fullscreen") fullscreen = std::string(argv[i + 1]) == "1";
   }
   dpy = XOpenDisplay(nullptr);
   if (!dpy) {
@@ -294,9 +298,18 @@ int main(int argc, char** argv) {
   PASTE_PROP = XInternAtom(dpy, "STANDIN_PASTE", False);
   NET_WM_NAME = XInternAtom(dpy, "_NET_WM_NAME", False);
   NET_ACTIVE_WINDOW = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  NET_WM_STATE = XInternAtom(dpy, "_NET_WM_STATE", False);
+  NET_WM_STATE_FULLSCREEN = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
 
   if (!grab.empty()) grab_combo(grab);
-  win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 600, 0, 0, 0x202020);
+  const int screen = DefaultScreen(dpy);
+  const unsigned width = fullscreen ? DisplayWidth(dpy, screen) : 800, height = fullscreen ? DisplayHeight(dpy, screen) : 600;
+  win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 0, 0x202020);
+  if (fullscreen) {
+    // Asked for before the window is mapped (the state a window manager reads at map), and again after.
+    XChangeProperty(dpy, win, NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&NET_WM_STATE_FULLSCREEN), 1);
+  }
   XStoreName(dpy, win, title.c_str());
   XChangeProperty(dpy, win, NET_WM_NAME, UTF8_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
@@ -310,6 +323,17 @@ int main(int argc, char** argv) {
     XEvent e;
     XNextEvent(dpy, &e);
     if (e.type == MapNotify) break;
+  }
+  if (fullscreen) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win;
+    e.xclient.message_type = NET_WM_STATE;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(NET_WM_STATE_FULLSCREEN);
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   }
   activate();
   for (int i = 0; i < 200 && !has_focus(); ++i) {

@@ -1,8 +1,13 @@
-"""End-to-end harness: the real program under its own Xvfb (optionally openbox and xcompmgr), on its own
-session bus, with private HOME and XDG folders, driven through the test build's eval socket.
+"""End-to-end harness: the real program under its own Xvfb (optionally a window manager and xcompmgr), or in a
+headless weston session with Xwayland, on its own session bus, with private HOME and XDG folders, driven
+through the test build's eval socket.
 
     from harness import Session
-    with Session(exe, wm=True) as s:        # starts everything, waits for TARVIK_READY
+    with Session(exe, wm=True) as s:        # starts everything (openbox), waits for TARVIK_READY
+    with Session(exe, wm="kwin") as s:      # any of WINDOW_MANAGERS
+    with Session(exe, wayland="headless") as s:   # weston's Wayland session; the program sees both
+                                                  # WAYLAND_DISPLAY and weston's Xwayland DISPLAY
+    (wayland="nested" runs weston as a window on Xvfb instead: a session with a keyboard and pointer.)
         s.eval("document.title")              # -> value (JSON), raises EvalError on a script error
         s.invoke("set_always_on_top", {"pinned": True})   # -> {"ok": value} or {"err": text}
         s.wait_for(lambda: s.eval("1") == 1)  # polls until truthy, returns the value
@@ -23,6 +28,15 @@ import threading
 import time
 
 DEFAULT_TIMEOUT = 60.0
+
+# The window managers a test can run under Xvfb: the command and what it needs in its own environment.
+# Compositing stays off (there is no GPU); KWin and xfwm4 reach their settings over the session bus.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], {}),
+    "xfwm4": (["xfwm4", "--compositor=off"], {}),
+    "kwin": (["kwin_x11", "--replace"], {"QT_QPA_PLATFORM": "xcb", "KWIN_COMPOSE": "N"}),
+    "mutter": (["mutter", "--x11", "--replace", "--sm-disable"], {}),
+}
 
 
 class EvalError(Exception):
@@ -76,10 +90,11 @@ def _end(pid, grace=3.0):
 
 class Session:
     def __init__(self, exe, args=(), wm=False, compositor=False, hook=True, env=None, start=True,
-                 ready_timeout=DEFAULT_TIMEOUT, keep_home=None):
+                 ready_timeout=DEFAULT_TIMEOUT, keep_home=None, wayland=False):
         self.exe = os.path.abspath(exe)
         self.args = list(args)
-        self.wm = wm
+        self.wm = "openbox" if wm is True else wm
+        self.wayland = wayland
         self.compositor = compositor
         self.hook = hook
         self.extra_env = dict(env or {})
@@ -112,7 +127,7 @@ class Session:
             env[name] = path
         os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
         env["NO_AT_BRIDGE"] = "1"
-        env["GDK_BACKEND"] = "x11"
+        env.pop("GDK_BACKEND", None)  # the program chooses its backend itself, as on a player's desktop
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         env.update(self.extra_env)
         return env
@@ -147,13 +162,52 @@ class Session:
         env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_wm(self, env):
-        self.procs["openbox"] = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                                 stderr=subprocess.DEVNULL, env=env)
-        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"),
-                      timeout=20, what="openbox to manage the screen")
+        cmd, own_env = WINDOW_MANAGERS[self.wm]
+        self.wm_log = os.path.join(self.tmp, f"{self.wm}.log")
+        with open(self.wm_log, "wb") as log:
+            self.procs["wm"] = subprocess.Popen(cmd, stdout=log, stderr=log, env={**env, **own_env})
+        self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK")
+                      and "_NET_ACTIVE_WINDOW" in self.xprop("-root", "_NET_SUPPORTED"),
+                      timeout=30, what=f"{self.wm} to manage the screen")
+
+    def _start_weston(self, env):
+        """weston with Xwayland: the Wayland display and weston's X display for the program."""
+        socket_name = "tarvik-e2e-%d" % os.getpid()
+        log = os.path.join(self.tmp, "weston.log")
+        self.weston_log = log
+        if self.wayland == "nested":
+            # weston as a window on its own Xvfb: a session with a seat (keyboard and pointer).
+            self._start_x(env)
+            backend = ["--backend=x11-backend.so", "--use-pixman"]
+        else:
+            backend = ["--backend=headless-backend.so"]
+        self.procs["weston"] = subprocess.Popen(
+            ["weston", *backend, "--xwayland", f"--socket={socket_name}", "--idle-time=0", "--width=1920",
+             "--height=1080", f"--log={log}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        env["WAYLAND_DISPLAY"] = socket_name
+        env["XDG_SESSION_TYPE"] = "wayland"
+
+        def x_display():
+            try:
+                with open(log) as f:
+                    text = f.read()
+            except OSError:
+                return None
+            import re
+            m = re.search(r"xserver listening on display (:\d+)", text)
+            return m.group(1) if m else None
+
+        self.display = self.wait_for(x_display, timeout=30, what="weston's Xwayland display")
+        env["DISPLAY"] = self.display
 
     def start(self):
         self.env = self._folders()
+        if self.wayland:
+            self._start_bus(self.env)
+            self._start_weston(self.env)
+            self.launch()
+            return
         self._start_x(self.env)
         self._start_bus(self.env)
         if self.wm:
@@ -313,6 +367,10 @@ class Session:
         """Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
         send_delete_window(self.display, int(wid, 16))
 
+    def activate_window(self, wid):
+        """Brings a window to the front the way the player clicking it in a taskbar does."""
+        send_activate_window(self.display, int(wid, 16) if isinstance(wid, str) else wid)
+
     # ---- tear-down ----
 
     def stop(self):
@@ -323,7 +381,7 @@ class Session:
             _end(prog.pid)
             for pid in below:
                 _end(pid, grace=1.0)
-        for name in ("xcompmgr", "openbox", "dbus", "xvfb"):
+        for name in ("xcompmgr", "wm", "weston", "dbus", "xvfb"):
             p = self.procs.get(name)
             if p is not None and p.poll() is None:
                 _end(p.pid)
@@ -351,6 +409,17 @@ class Session:
 
 def send_delete_window(display, window):
     """Sends the WM_PROTOCOLS / WM_DELETE_WINDOW client message to `window` on `display` (libX11 via ctypes)."""
+    _client_message(display, window, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW", 0], to_root=False)
+
+
+def send_activate_window(display, window):
+    """Asks the window manager to activate `window` as a pager or taskbar does when the player clicks it
+    (_NET_ACTIVE_WINDOW, source 2), which no focus-stealing prevention refuses."""
+    _client_message(display, window, b"_NET_ACTIVE_WINDOW", [2, 0, 0], to_root=True)
+
+
+def _client_message(display, window, message_type, data, to_root):
+    """A format-32 client message about `window`; atom names in `data` are interned."""
     import ctypes
     import ctypes.util
 
@@ -371,6 +440,8 @@ def send_delete_window(display, window):
     class XEvent(ctypes.Union):
         _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError(f"cannot open display {display}")
@@ -378,11 +449,15 @@ def send_delete_window(display, window):
         ev = XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = window
-        ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.message_type = x11.XInternAtom(dpy, message_type, 0)
         ev.xclient.format = 32
-        ev.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-        ev.xclient.data[1] = 0  # CurrentTime
-        x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
+        for i, d in enumerate(data):
+            ev.xclient.data[i] = x11.XInternAtom(dpy, d, 0) if isinstance(d, bytes) else d
+        if to_root:
+            # SubstructureRedirectMask | SubstructureNotifyMask: to the window manager.
+            x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 20) | (1 << 19), ctypes.byref(ev))
+        else:
+            x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(ev))
         x11.XFlush(dpy)
     finally:
         x11.XCloseDisplay(dpy)

@@ -59,10 +59,11 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         os.chmod(tmp, 0o700)
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(XDG_RUNTIME_DIR=tmp, HOME=tmp, GDK_BACKEND="x11")
+        env.update(XDG_RUNTIME_DIR=tmp, HOME=tmp)
         r = subprocess.run([exe], env=env, capture_output=True, text=True, timeout=60)
         c.check(r.returncode != 0, "start-up failure exits non-zero", r.returncode)
-        c.check("error while running Tarvik Companion" in r.stderr, "start-up failure message", r.stderr[-500:])
+        c.check("error while running Tarvik Companion: no X11 display" in r.stderr and "DISPLAY is not set" in r.stderr,
+                "start-up failure message", r.stderr[-500:])
     c.exit()
 
 

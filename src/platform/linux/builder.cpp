@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
@@ -60,6 +62,34 @@ Builder& Builder::invoke_handler(decltype(Hooks::invoke_handler) handler) {
 }
 
 namespace {
+
+// The overlay is an X11 window on every desktop: in a Wayland session it runs on Xwayland, beside the
+// game (an X11 client under Wine and Proton), where it can be stacked above the game and where the
+// game's keystrokes and clipboard are. GDK_BACKEND naming another backend is set aside for GTK's start
+// only: the programs this one opens keep it.
+bool open_x11_display(int& argc, char**& argv) {
+  gdk_set_allowed_backends("x11");
+  const char* asked = g_getenv("GDK_BACKEND");
+  const std::optional<std::string> saved = asked ? std::optional<std::string>(asked) : std::nullopt;
+  if (saved) g_unsetenv("GDK_BACKEND");
+  const bool opened = gtk_init_check(&argc, &argv);
+  if (saved) g_setenv("GDK_BACKEND", saved->c_str(), TRUE);
+  return opened;
+}
+
+std::string no_display_message() {
+  const char* display = g_getenv("DISPLAY");
+  const char* wayland = g_getenv("WAYLAND_DISPLAY");
+  if (!display || !*display) {
+    if (wayland && *wayland)
+      return "no X11 display: Tarvik Companion runs on X11, and this Wayland session has no Xwayland (DISPLAY "
+             "is not set)";
+    return "no X11 display: Tarvik Companion runs on X11 (or Xwayland in a Wayland session), and DISPLAY is "
+           "not set";
+  }
+  return std::string("cannot open the X11 display ") + display;
+}
+
 struct Startup {
   linux_impl::LinuxApp* app;
   bool clipboard = false, shortcuts = false;
@@ -105,7 +135,7 @@ Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
     app->set_instance(std::move(acquired->service));
   }
 
-  if (!gtk_init_check(&argc, &argv)) return make_error("cannot open the display");
+  if (!open_x11_display(argc, argv)) return make_error(no_display_message());
   // The page is dark; what GTK draws for it (a drop-down's list, the tray menu) follows it rather than
   // the light default theme.
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);

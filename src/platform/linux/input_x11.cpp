@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -80,12 +81,14 @@ class X11Input final : public Input {
     min_keycode_ = setup->min_keycode;
     max_keycode_ = setup->max_keycode;
     const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE", "_NET_WM_STATE",
-                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK"};
+                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_RESTACK_WINDOW", "_NET_WM_STATE_FULLSCREEN", "_NET_CLIENT_LIST_STACKING"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (size_t i = 0; i < std::size(names); ++i)
       cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     xcb_atom_t* out[] = {&net_active_window_, &net_wm_name_, &utf8_string_, &wm_state_,
-                         &net_wm_state_, &net_wm_state_above_, &net_wm_state_hidden_, &net_supporting_wm_check_};
+                         &net_wm_state_, &net_wm_state_above_, &net_wm_state_hidden_, &net_supporting_wm_check_,
+                         &net_restack_window_, &net_wm_state_fullscreen_, &net_client_list_stacking_};
     for (size_t i = 0; i < std::size(names); ++i) {
       Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
       *out[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -157,14 +160,11 @@ class X11Input final : public Input {
     if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4 &&
         *static_cast<uint32_t*>(xcb_get_property_value(r.get())) == 3 /* IconicState */)
       return true;
-    auto sc = xcb_get_property(conn_, 0, win, net_wm_state_, XCB_ATOM_ATOM, 0, 64);
-    Reply<xcb_get_property_reply_t> s(xcb_get_property_reply(conn_, sc, nullptr));
-    if (!s || s->format != 32) return false;
-    const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(s.get()));
-    const int n = xcb_get_property_value_length(s.get()) / 4;
-    for (int i = 0; i < n; ++i)
-      if (atoms[i] == net_wm_state_hidden_) return true;
-    return false;
+    return has_state(win, net_wm_state_hidden_);
+  }
+
+  bool is_fullscreen(NativeWindow w) override {
+    return conn_ && w && has_state(static_cast<xcb_window_t>(w), net_wm_state_fullscreen_);
   }
 
   void set_foreground(NativeWindow w) override {
@@ -175,8 +175,7 @@ class X11Input final : public Input {
       client_message(win, net_active_window_, {2, XCB_CURRENT_TIME, 0, 0, 0});
     } else {
       xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_PARENT, win, XCB_CURRENT_TIME);
-      const uint32_t above = XCB_STACK_MODE_ABOVE;
-      xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      stack_on_top(win);
     }
     sync();
   }
@@ -184,13 +183,51 @@ class X11Input final : public Input {
   void raise(NativeWindow w, bool keep_above) override {
     if (!conn_ || !w) return;
     const auto win = static_cast<xcb_window_t>(w);
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     if (has_window_manager()) {
+      // A restack asked for as a pager does (source 2): xfwm4 answers a plain raise request by also
+      // focusing the window.
+      client_message(win, net_restack_window_, {2, XCB_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
       // _NET_WM_STATE: 1 adds, 0 removes; source 1 (an application).
       client_message(win, net_wm_state_, {keep_above ? 1u : 0u, net_wm_state_above_, 0, 1, 0});
+    } else {
+      stack_on_top(win);
     }
     sync();
+  }
+
+  void set_transient_for(NativeWindow w, NativeWindow owner) override {
+    if (!conn_ || !w) return;
+    const auto win = static_cast<xcb_window_t>(w);
+    if (owner) {
+      const auto o = static_cast<xcb_window_t>(owner);
+      // The same id again may name another window now (ids of closed windows come back): a window manager
+      // reads a changed value only, so the old one goes first.
+      if (window_property(win, XCB_ATOM_WM_TRANSIENT_FOR) == o) {
+        xcb_delete_property(conn_, win, XCB_ATOM_WM_TRANSIENT_FOR);
+      }
+      xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+    } else {
+      xcb_delete_property(conn_, win, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    sync();
+  }
+
+  void drop_gone_owner(NativeWindow w) override {
+    if (!conn_ || !w || !has_window_manager()) return;
+    const auto win = static_cast<xcb_window_t>(w);
+    const auto owner = window_property(win, XCB_ATOM_WM_TRANSIENT_FOR);
+    if (!owner || *owner == XCB_NONE) return;
+    const std::vector<xcb_window_t> managed = managed_windows();
+    if (std::find(managed.begin(), managed.end(), *owner) != managed.end()) return;
+    xcb_delete_property(conn_, win, XCB_ATOM_WM_TRANSIENT_FOR);
+    sync();
+  }
+
+  bool stacked_above(NativeWindow top, NativeWindow below) override {
+    if (!conn_ || !top || !below) return false;
+    const std::vector<xcb_window_t> order = managed_windows();  // bottom to top
+    const auto t = std::find(order.begin(), order.end(), top), b = std::find(order.begin(), order.end(), below);
+    return t != order.end() && b != order.end() && t > b;
   }
 
   void show_no_activate(Window& w) override {
@@ -225,6 +262,12 @@ class X11Input final : public Input {
     for (uint8_t code : codes)
       if (km->keys[code / 8] & (1u << (code % 8)))
         xcb_test_fake_input(conn_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+
+  // Without a window manager: the window itself goes to the top of the stack.
+  void stack_on_top(xcb_window_t win) {
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(conn_, win, XCB_CONFIG_WINDOW_STACK_MODE, &above);
   }
 
   void sync() {
@@ -276,6 +319,26 @@ class X11Input final : public Input {
     return std::pair{r->type, std::string(p, static_cast<size_t>(xcb_get_property_value_length(r.get())))};
   }
 
+  // The windows the window manager manages, bottom to top.
+  std::vector<xcb_window_t> managed_windows() {
+    auto cookie = xcb_get_property(conn_, 0, root_, net_client_list_stacking_, XCB_ATOM_WINDOW, 0, 4096);
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn_, cookie, nullptr));
+    if (!r || r->type != XCB_ATOM_WINDOW || r->format != 32) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+    return {ids, ids + xcb_get_property_value_length(r.get()) / 4};
+  }
+
+  bool has_state(xcb_window_t win, xcb_atom_t state) {
+    auto sc = xcb_get_property(conn_, 0, win, net_wm_state_, XCB_ATOM_ATOM, 0, 64);
+    Reply<xcb_get_property_reply_t> s(xcb_get_property_reply(conn_, sc, nullptr));
+    if (!s || s->format != 32) return false;
+    const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(s.get()));
+    const int n = xcb_get_property_value_length(s.get()) / 4;
+    for (int i = 0; i < n; ++i)
+      if (atoms[i] == state) return true;
+    return false;
+  }
+
   bool has_window_manager() {
     auto check = window_property(root_, net_supporting_wm_check_);
     return check && *check != XCB_NONE;
@@ -298,7 +361,9 @@ class X11Input final : public Input {
   xcb_keycode_t min_keycode_ = 8, max_keycode_ = 255;
   xcb_atom_t net_active_window_ = XCB_ATOM_NONE, net_wm_name_ = XCB_ATOM_NONE, utf8_string_ = XCB_ATOM_NONE,
              wm_state_ = XCB_ATOM_NONE, net_wm_state_ = XCB_ATOM_NONE, net_wm_state_above_ = XCB_ATOM_NONE,
-             net_wm_state_hidden_ = XCB_ATOM_NONE, net_supporting_wm_check_ = XCB_ATOM_NONE;
+             net_wm_state_hidden_ = XCB_ATOM_NONE, net_supporting_wm_check_ = XCB_ATOM_NONE,
+             net_restack_window_ = XCB_ATOM_NONE, net_wm_state_fullscreen_ = XCB_ATOM_NONE,
+             net_client_list_stacking_ = XCB_ATOM_NONE;
   std::mutex send_mu_, keymap_mu_;
   std::vector<xcb_keysym_t> keymap_;
   int keysyms_per_keycode_ = 0;

@@ -7,12 +7,31 @@
 #include <cstdlib>
 
 #include "platform/assets.h"
+#include "platform/input.h"
 #include "platform/linux/main_thread.h"
 
 namespace tarvik::platform::linux_impl {
 namespace {
 
 constexpr double kMemoryPollSeconds = 60;
+
+// A content process that dies is replaced after this pause; more than kMaxPageReloads deaths within
+// kReloadWindow are a loop that reloading will not end.
+constexpr unsigned kPageReloadDelayMs = 1000;
+constexpr size_t kMaxPageReloads = 3;
+constexpr auto kReloadWindow = std::chrono::minutes(1);
+
+constexpr const char* kPageFailedMessage =
+    "The overlay's page stopped working several times within a minute, so it is not loaded again.\n"
+    "Quit Tarvik Companion from its tray icon and start it again.";
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "it crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "it used too much memory";
+    default: return "it was ended";
+  }
+}
 
 std::string user_dir(const char* env, const char* fallback_under_home) {
   if (const char* v = std::getenv(env); v && *v == '/') return v;
@@ -154,7 +173,14 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
   g_signal_connect(webview_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                             WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
+  g_signal_connect(webview_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d) {
+                     static_cast<LinuxWindow*>(d)->on_content_process_ended(reason);
+                   }),
+                   this);
+  stack_ = GTK_STACK(gtk_stack_new());
+  gtk_stack_add_named(stack_, GTK_WIDGET(webview_), "page");
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(stack_));
 
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&LinuxWindow::on_state), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
@@ -165,7 +191,41 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
                    }),
                    this);
   gtk_widget_show(GTK_WIDGET(webview_));
+  gtk_widget_show(GTK_WIDGET(stack_));
   if (cfg.visible) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void LinuxWindow::on_content_process_ended(WebKitWebProcessTerminationReason reason) {
+  const auto now = std::chrono::steady_clock::now();
+  while (!content_process_ends_.empty() && now - content_process_ends_.front() > kReloadWindow)
+    content_process_ends_.pop_front();
+  content_process_ends_.push_back(now);
+  if (content_process_ends_.size() > kMaxPageReloads) {
+    std::fprintf(stderr, "The page's content process ended (%s), %zu times within a minute: not reloading it.\n",
+                 termination_reason(reason), content_process_ends_.size());
+    GtkWidget* label = gtk_label_new(kPageFailedMessage);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 56);
+    gtk_widget_set_name(label, "page-failed");
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        css, "#page-failed { background-color: #15110d; color: #eadfc8; padding: 24px; font-size: 15px; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    gtk_widget_show(label);
+    gtk_stack_add_named(stack_, label, "page-failed");
+    gtk_stack_set_visible_child(stack_, label);
+    return;
+  }
+  std::fprintf(stderr, "The page's content process ended (%s): loading the page again.\n", termination_reason(reason));
+  g_timeout_add(kPageReloadDelayMs, [](gpointer d) -> gboolean {
+    auto* w = static_cast<LinuxWindow*>(d);
+    // The page comes back as at a start: its settings and history from local storage.
+    if (w->webview_) w->load(w->app_.page_uri(w->cfg_));
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 gboolean LinuxWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
@@ -212,7 +272,13 @@ Result<void> LinuxWindow::unminimize() {
 Result<void> LinuxWindow::set_focus() {
   return run_on_main([this]() -> Result<void> {
     if (!window_) return gone();
-    gtk_window_present(window_);
+    // Asked for now, on the player's behalf (a hotkey, the tray, a link): with the server's time of now,
+    // not GTK's last input time, which a window manager preventing focus stealing (KWin) refuses.
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (gw && GDK_IS_X11_WINDOW(gw) && gtk_widget_get_visible(GTK_WIDGET(window_)))
+      gtk_window_present_with_time(window_, gdk_x11_get_server_time(gw));
+    else
+      gtk_window_present(window_);
     return {};
   });
 }
@@ -221,6 +287,7 @@ Result<void> LinuxWindow::set_always_on_top(bool on) {
     if (!window_) return gone();
     gtk_window_set_keep_above(window_, on);
     above_ = on;
+    if (on) app_.follow_window_manager();
     return {};
   });
 }
@@ -284,6 +351,49 @@ bool LinuxApp::is_page_uri(std::string_view uri) const {
   return uri.starts_with(origin + "/") || uri == origin;
 }
 
+void LinuxApp::follow_window_manager() {
+  if (!watching_active_window_) {
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkDisplay* display = gdk_display_get_default();
+    if (!root || !display || !GDK_IS_X11_DISPLAY(display)) return;
+    watching_active_window_ = true;
+    gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(
+        root,
+        [](GdkXEvent* xevent, GdkEvent*, gpointer data) -> GdkFilterReturn {
+          auto* self = static_cast<LinuxApp*>(data);
+          const auto* ev = static_cast<XEvent*>(xevent);
+          // A new active window, or a restack (as when the active window goes fullscreen).
+          GdkDisplay* d = gdk_display_get_default();
+          if (ev->type == PropertyNotify &&
+              (ev->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(d, "_NET_ACTIVE_WINDOW") ||
+               ev->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(d, "_NET_CLIENT_LIST_STACKING")))
+            self->follow_window_manager();
+          return GDK_FILTER_CONTINUE;
+        },
+        this);
+  }
+  Input& in = input();
+  const NativeWindow active = in.foreground_window();
+  if (active != pinned_owner_) {
+    pinned_owner_ = active;
+    pinned_attempts_ = 0;
+  }
+  for (auto& w : windows_)
+    if (w->gtk()) in.drop_gone_owner(w->native_id());
+  if (!active || !in.is_fullscreen(active)) return;
+  for (auto& w : windows_) {
+    if (!w->gtk() || !w->always_on_top() || !w->is_visible()) continue;
+    const NativeWindow own = w->native_id();
+    // Each attempt restacks, which calls this again: a few per newly active window are enough, also
+    // under a window manager that keeps the fullscreen window on top whatever it is asked.
+    if (!own || own == active || in.stacked_above(own, active) || pinned_attempts_ >= kMaxPinnedAttempts) continue;
+    ++pinned_attempts_;
+    in.set_transient_for(own, active);
+    in.raise(own, true);
+  }
+}
+
 Result<void> LinuxApp::create_windows() {
   for (const auto& cfg : ctx_.windows) {
     auto w = std::make_unique<LinuxWindow>(*this, cfg);
@@ -291,6 +401,7 @@ Result<void> LinuxApp::create_windows() {
     windows_.push_back(std::move(w));
     ++live_windows_;
   }
+  follow_window_manager();
   return {};
 }
 

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,12 +51,16 @@ class LinuxWindow final : public Window {
 
  private:
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  // The page's content process ended: the page is loaded again, unless it has ended too often lately.
+  void on_content_process_ended(WebKitWebProcessTerminationReason reason);
 
   LinuxApp& app_;
   WindowConfig cfg_;
   std::string label_;
   GtkWindow* window_ = nullptr;
+  GtkStack* stack_ = nullptr;  // the web view, and the message shown in its place when it keeps failing
   WebKitWebView* webview_ = nullptr;
+  std::deque<std::chrono::steady_clock::time_point> content_process_ends_;
   bool minimized_ = false, maximized_ = false, focused_ = false, above_ = false;
 };
 
@@ -102,6 +108,11 @@ class LinuxApp final : public App {
   void on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply);
   void on_page_load(const std::string& webview_label, WebKitLoadEvent event);
   void on_window_destroyed(LinuxWindow* w);
+  // Follows the window manager's active window and stacking (from the first call on): a pinned window
+  // stays above a fullscreen window that becomes the active one (window managers keep that above
+  // keep-above windows) by being made transient for it; a window the windows are transient for that
+  // has gone is forgotten.
+  void follow_window_manager();
   bool is_page_uri(std::string_view uri) const;
   std::string page_uri(const WindowConfig& cfg) const;
 
@@ -139,6 +150,10 @@ class LinuxApp final : public App {
   std::map<std::string, KeptEvent> kept_events_;
   std::string test_eval_socket_;
   bool ready_announced_ = false;
+  bool watching_active_window_ = false;
+  static constexpr int kMaxPinnedAttempts = 3;
+  unsigned long pinned_owner_ = 0;  // the active window last seen
+  int pinned_attempts_ = 0;
 
  public:
   struct Tray;
