@@ -1,8 +1,8 @@
 #include "app/setup.h"
 
-#include "app/command_api.h"
 #include "app/context.h"
 #include "app/handlers.h"
+#include "client_log/commands.h"
 #include "common/runtime.h"
 
 namespace tarvik::app {

@@ -1,5 +1,6 @@
 // The zone tracker's entry point as setup_app spawns it.
-#include "app/command_api.h"
+#include "client_log/commands.h"
+
 #include <cstdio>
 
 #include "client_log/discovery.h"

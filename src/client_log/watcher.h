@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/command_api.h"
+#include "common/event_sink.h"
 #include "common/json.h"
 #include "common/runtime.h"
 

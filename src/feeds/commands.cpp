@@ -1,6 +1,6 @@
 // The feeds subsystem's commands as the dispatcher calls them, filled from the build's settings and the
 // known folders.
-#include "app/command_api.h"
+#include "feeds/commands.h"
 
 #include <tarvik/settings.h>
 

@@ -1,7 +1,8 @@
 // The body of the `query_trade2` command.
+#include "trade2/commands.h"
+
 #include <exception>
 
-#include "app/command_api.h"
 #include "trade2/search.h"
 
 namespace tarvik::trade2 {

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/command_api.h"
 #include "support/loopback_server.h"
+#include "trade2/commands.h"
 #include "trade2/cooldown.h"
 #include <tarvik/settings.h>
 
