@@ -10,6 +10,7 @@ set(TARVIK_WEB_INPUTS
   ${CMAKE_SOURCE_DIR}/web/package.json
   ${CMAKE_SOURCE_DIR}/web/vite.config.ts
   ${CMAKE_SOURCE_DIR}/web/tools/theme-colours.mjs
+  ${CMAKE_SOURCE_DIR}/web/tools/project-version.mjs
   ${TARVIK_WEB_SOURCES}
 )
 

@@ -3,6 +3,10 @@ import { svelte } from '@sveltejs/vite-plugin-svelte';
 import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
 import { themeColoursPlugin } from './tools/theme-colours.mjs';
+import { projectVersion } from './tools/project-version.mjs';
+
+// The native build passes its version in; a page built or tested on its own reads the same project line.
+process.env.VITE_TARVIK_VERSION ||= projectVersion();
 
 export default defineConfig({
   plugins: [themeColoursPlugin(fileURLToPath(new URL('.', import.meta.url))), tailwindcss(), svelte()],

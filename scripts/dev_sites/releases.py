@@ -19,7 +19,7 @@ manifest per case:
     other-platform.json  VERSION, the payload signed for linux-aarch64
     no-comment.json      VERSION, the payload signed with minisign's own trusted comment (no version)
     malformed.json       a manifest whose version is a number and whose platform entry lacks its signature
-    current.json         0.3.3, the running version: no update
+    current.json         the project's version, the running one: no update
     latest.json          a copy of the case named by --latest (the address the program asks)
 
 Serve the folder with `scripts/dev-sites --releases DIR`; switch the case the program sees by posting a
@@ -34,11 +34,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
+from project_version import project_version  # noqa: E402
 from sign_release import (PLATFORM, manifest as release_manifest, release_name, sign as minisign_sign,  # noqa: E402
                           trusted_comment, write_json)
 
 KEYS = os.path.join(HERE, "update_keys")
-RUNNING_VERSION = "0.3.3"
+RUNNING_VERSION = project_version()
 SAMPLE_PAYLOAD = b"Tarvik Companion sample release (a stand-in for the program's executable)\n"
 DATE = "2026-12-01T12:00:00Z"
 EDITED_VERSION = "0.3.9"

@@ -68,7 +68,7 @@ class ReleaseFolder(unittest.TestCase):
         self.assertFalse(verifies(self.local(entry(tampered)["url"]), entry(tampered)["signature"]))
         self.assertFalse(verifies(self.local(entry(wrong)["url"]), entry(wrong)["signature"]))
         self.assertTrue(verifies(self.local(entry(wrong)["url"]), entry(wrong)["signature"], "other-test.pub"))
-        self.assertEqual(self.case("current")["version"], "0.3.3")
+        self.assertEqual(self.case("current")["version"], releases.project_version())
         self.assertIsInstance(self.case("malformed")["version"], int)
         self.assertEqual(self.case("latest"), tampered)
 
@@ -92,6 +92,15 @@ class ReleaseFolder(unittest.TestCase):
         plain = entry(self.case("no-comment"))["signature"]
         self.assertTrue(comment_of(plain).startswith("timestamp:"), comment_of(plain))
         self.assertTrue(verifies(self.local(entry(self.case("no-comment"))["url"]), plain))
+
+    def test_the_committed_downloads_offer_the_running_version(self):
+        folder = os.path.join(data_site.default_root(), "poe2", "downloads")
+        with open(os.path.join(folder, "current.json"), encoding="utf-8") as f:
+            current = json.load(f)
+        with open(os.path.join(folder, "latest.json"), encoding="utf-8") as f:
+            latest = json.load(f)
+        self.assertEqual(current["version"], releases.project_version(), "rewrite site/poe2/downloads with releases.py")
+        self.assertEqual(latest, current)
 
     def test_the_site_serves_the_folder_under_downloads(self):
         status, body = self.get("/poe2/downloads/latest.json")

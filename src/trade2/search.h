@@ -21,7 +21,7 @@ struct SearchSite {
   uint64_t max_reply_bytes = kMaxTrade2ReplyBytes;  // per reply, enforced while it is read
 };
 
-// "TarvikCompanion/0.3.3 (+{data site}/poe2; contact: {address})".
+// "TarvikCompanion/{version} (+{data site}/poe2; contact: {address})".
 std::string trade2_user_agent(std::string_view data_site_url, std::string_view contact_address);
 
 // The site as the program is built: the configured addresses and the 12-second time-out.

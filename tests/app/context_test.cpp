@@ -19,7 +19,6 @@ const platform::AppContext& ctx() {
 
 TEST(AppContext, Identity) {
   EXPECT_EQ(ctx().product_name, "Tarvik Companion");
-  EXPECT_EQ(ctx().version, "0.3.3");
   EXPECT_EQ(ctx().version, settings::version);
   EXPECT_EQ(ctx().identifier, settings::app_identifier);
   EXPECT_EQ(ctx().package_name, "tarvik-companion");

@@ -131,7 +131,7 @@ def main():
                 c.equal(banner_text(s), "", "no banner after Later and a failed check")
                 serve_case(folder, "current")
                 click(s, "Updates")
-                s.wait_for(lambda: hint_text(s) == "You are on the latest version of Tarvik Companion (v0.3.3).",
+                s.wait_for(lambda: hint_text(s) == f"You are on the latest version of Tarvik Companion (v{releases.RUNNING_VERSION}).",
                            what="the up-to-date hint")
 
                 # The signed release, sent slowly: downloading, then installed and restarted.

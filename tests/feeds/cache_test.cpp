@@ -5,6 +5,7 @@
 #include "common/atomic_file.h"
 #include "feeds/fake_site.h"
 #include "feeds/test_support.h"
+#include "tarvik/settings.h"
 
 namespace tarvik::feeds {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(FetchFeed, DownloadIsCachedInCanonicalFormWithTheSiteAgent) {
   EXPECT_EQ(r->text, canonical);
   EXPECT_EQ(read_file(cached()), canonical);
   ASSERT_EQ(site_.agents().size(), 1u);
-  EXPECT_EQ(site_.agents()[0], "TarvikCompanion/0.3.3 (+" + site_.base() + "/poe2)");
+  EXPECT_EQ(site_.agents()[0], "TarvikCompanion/" + std::string(settings::version) + " (+" + site_.base() + "/poe2)");
   EXPECT_EQ(site_.extra_headers()[0], "") << "no header of our own beyond the user agent";
   for (const auto& e : fs::directory_iterator(cached().parent_path()))
     EXPECT_FALSE(is_atomic_temp_of(cached(), e.path().filename())) << e.path();

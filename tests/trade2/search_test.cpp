@@ -104,7 +104,8 @@ TEST_F(Search, SearchAndFetchFormsAndTheReply) {
   EXPECT_EQ(s[0].body, R"({"query":{"a":[3,1],"b":1.5,"status":{"option":"available"}},"sort":{"price":"asc"}})");
   EXPECT_EQ(s[0].accept, "application/json");
   EXPECT_EQ(s[0].content_type, "application/json");
-  EXPECT_EQ(s[0].user_agent, "TarvikCompanion/0.3.3 (+http://data.example/poe2; contact: ops@example.org)");
+  EXPECT_EQ(s[0].user_agent, "TarvikCompanion/" + std::string(settings::version) +
+                                  " (+http://data.example/poe2; contact: ops@example.org)");
   EXPECT_EQ(s[1].method, "GET");
   EXPECT_EQ(s[1].path, "/api/trade2/fetch/a,b,c,d");
   EXPECT_EQ(s[1].query, "Qid42");

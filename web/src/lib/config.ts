@@ -8,7 +8,7 @@ export const tradeSiteUrl: string = env.VITE_TARVIK_TRADE_SITE_URL || 'https://w
 /** The build-planner model a sync asks for when a link names none (the native side's default too). */
 export const defaultModelSlug: string = env.VITE_TARVIK_DEFAULT_MODEL_SLUG || 'tarvik';
 /** The program's version, as the page names it. */
-export const appVersion: string = env.VITE_TARVIK_VERSION || '0.3.3';
+export const appVersion: string = env.VITE_TARVIK_VERSION ?? '';
 /** Item images. */
 export const itemImageBase = `${dataSiteUrl}/poe2/images/poe2`;
 /** The maker's site as named in the page (icon text, footer link). */

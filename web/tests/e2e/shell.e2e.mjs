@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { ensureBuilt, launch, outDir, runCases, serve, until, contextRunner } from './harness.mjs';
+import { projectVersion } from '../../tools/project-version.mjs';
 
 const documents = {
   build_weights: {
@@ -64,12 +65,12 @@ const failed = await runCases('page shell', [
         assert.equal(await stored(page, 'tarvik_ui_scale_v1'), '115');
         assert.equal(await stored(page, 'tarvik_active_build'), 'druid/frost-wolf');
         assert.equal(await stored(page, 'tarvik_active_stage'), '60');
-        assert.equal(await text(page, 'header-line'), 'PoE2 1.0 · 27 Builds · v0.3.3');
+        assert.equal(await text(page, 'header-line'), `PoE2 1.0 · 27 Builds · v${projectVersion()}`);
         assert.equal(await page.locator('nav[aria-label="Companion sections"] [aria-current="page"]').innerText(), 'Appraise');
         assert.deepEqual((await calls(page))[0], { cmd: 'load_tarvik_feeds', args: { forceRefresh: false } });
 
         await until(() => priceLine(page), 'the price line');
-        assert.equal(await text(page, 'header-line'), 'PoE2 1.0 · 2 Builds · v0.3.3');
+        assert.equal(await text(page, 'header-line'), `PoE2 1.0 · 2 Builds · v${projectVersion()}`);
         assert.equal(await stored(page, 'tarvik_active_build'), 'ranger/lightning-arrow');
         assert.equal(await page.getByTestId('pin').getAttribute('aria-pressed'), 'false');
       }),
@@ -128,7 +129,7 @@ const failed = await runCases('page shell', [
         });
         const page = await open(context);
         await until(() => priceLine(page), 'the price line');
-        assert.equal(await text(page, 'header-line'), 'PoE2 1.0 · 2 Builds · v0.3.3');
+        assert.equal(await text(page, 'header-line'), `PoE2 1.0 · 2 Builds · v${projectVersion()}`);
         assert.equal(await text(page, 'ui-scale'), '115%');
         await page.getByRole('button', { name: 'Larger text' }).click();
         assert.equal(await text(page, 'ui-scale'), '130%');
@@ -204,7 +205,7 @@ const failed = await runCases('page shell', [
         await until(() => page.getByTestId('feeds-error').count(), 'the error box');
         assert.match(await text(page, 'feeds-error'), /Failed to download economy-live\.json: 503 Service Unavailable/);
         await until(() => priceLine(page), 'the price line after the failure');
-        assert.equal(await text(page, 'header-line'), 'PoE2 1.0 · 2 Builds · v0.3.3');
+        assert.equal(await text(page, 'header-line'), `PoE2 1.0 · 2 Builds · v${projectVersion()}`);
 
         // The tray's "refresh" clears the box with the next good load.
         await page.evaluate(() => {

@@ -4,6 +4,7 @@ import type { BridgeEvent } from '../bridge';
 import { EVENTS } from '../commands';
 import { itemText } from '../item/__fixtures__';
 import { fakeInvoke, feedReply, type Handler, harness, useFakeTimers } from './test-harness';
+import { projectVersion } from '../../../tools/project-version.mjs';
 
 useFakeTimers();
 
@@ -133,7 +134,7 @@ describe('events', () => {
     h.feeds.reply = { ...feedReply, build_weights: [] };
     h.page.start();
     await vi.runAllTimersAsync();
-    expect(h.page.headerLine).toBe('PoE2 1.0 · 27 Builds · v0.3.3');
+    expect(h.page.headerLine).toBe(`PoE2 1.0 · 27 Builds · v${projectVersion()}`);
     h.emit('zone-changed', { zone: 'Clearfell', area_level: 2, log_path: '' });
     expect(h.page.headerLine).toBe('Clearfell · Lv 2 · 27 Builds');
     expect(h.page.feeds.clientLogPath).toBe('/games/Client.txt');

@@ -3,12 +3,13 @@ import { dispatchEvent, relaunch, setTransport, updater, type UpdateInfo } from 
 import { STORAGE_KEYS as K } from './storage';
 import { blockedUpdateText } from './update.svelte';
 import { harness, useFakeTimers } from './test-harness';
+import { projectVersion } from '../../../tools/project-version.mjs';
 
 useFakeTimers();
 
 describe('update check and install', () => {
   it.each([
-    [async () => null, 'You are on the latest version of Tarvik Companion (v0.3.3).'],
+    [async () => null, `You are on the latest version of Tarvik Companion (v${projectVersion()}).`],
     [async () => Promise.reject('network unreachable'), 'Update check unavailable right now (network unreachable).'],
     [async () => Promise.reject(''), 'Update check unavailable right now (offline).'],
   ])('with hints: %#', async (check, hint) => {
