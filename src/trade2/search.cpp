@@ -120,7 +120,7 @@ class Slot {
 }  // namespace
 
 std::string trade2_user_agent(std::string_view data_site_url, std::string_view contact_address) {
-  return "TarvikCompanion/0.3.3 (+" + std::string(data_site_url) + "/poe2; contact: " +
+  return "TarvikCompanion/" + std::string(settings::version) + " (+" + std::string(data_site_url) + "/poe2; contact: " +
          std::string(contact_address) + ")";
 }
 
