@@ -4,7 +4,8 @@
 import type { TradeResult } from '../commands';
 import { exampleText } from '../appraisal/examples';
 import { entryForText, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
-import { cardVerdict, panelCase, shownGrade, type CardInputs } from '../appraisal/panels';
+import { cardCase, cardVerdict, shownGrade, type CardCase, type CardInputs } from '../appraisal/panels';
+import { rowsFor } from '../appraisal/rows';
 import { inspectAnoints, type AnointInspection } from '../item/anoints';
 import { findBaseAdvice, type BaseAdvice } from '../item/bases';
 import { magicBaseGrade, rateCraftPotential, type CraftPotential } from '../item/craft';
@@ -23,6 +24,7 @@ import type { Lifecycle, Timer } from './lifecycle';
 import type { ShellState } from './shell.svelte';
 import type { WeaponState } from './weapon.svelte';
 import { memoLast } from '../memo';
+import { focusRunsQuery } from '../trade/auto';
 import { STORAGE_KEYS as K, writeKey } from './storage';
 
 export type RareTab = 'trade' | 'builds' | 'mods';
@@ -93,14 +95,21 @@ export class AppraisalState {
   /** Chance and crafting advice for a normal or magic item the economy does not price. */
   readonly baseAdvice: BaseAdvice | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a || a.economy || a.unjudged || this.waystoneCheck) return null;
+    // Only an item the card would otherwise judge as a rare gets advice.
+    if (!a || cardCase({ appraisal: a, waystone: this.waystoneCheck, baseAdvice: null }) !== 'rare') return null;
     return findBaseAdvice(a.item, this.#s.feeds.economy, this.#s.feeds.builds);
+  });
+
+  /** Which panel the card shows, and whether it is a rare's card (see panels.ts). */
+  readonly cardCase: CardCase | null = $derived.by(() => {
+    const a = this.currentAppraisal;
+    return a ? cardCase({ appraisal: a, waystone: this.waystoneCheck, baseAdvice: this.baseAdvice }) : null;
   });
 
   /** The craft-potential box of the guidance panel, rated with the focused fit. */
   readonly craftPotential: CraftPotential | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a || a.economy || a.unjudged || this.waystoneCheck || this.baseAdvice) return null;
+    if (!a || this.cardCase !== 'rare') return null;
     return rateCraftPotential(a.item, this.focusedFit);
   });
 
@@ -128,7 +137,6 @@ export class AppraisalState {
   });
 
   readonly shownGrade: Grade | null = $derived(this.#card ? shownGrade(this.#card) : null);
-  readonly panelCase = $derived(this.#card ? panelCase(this.#card) : null);
   readonly #verdict = $derived(this.#card ? cardVerdict(this.#card) : null);
   readonly verdictLabel = $derived(this.#verdict?.label ?? '');
   /** The guidance panel's sentence, in agreement with the verdict. */
@@ -233,22 +241,25 @@ export class AppraisalState {
     this.tradeResult = null;
 
     const appraisal = this.currentAppraisal!;
-    if (this.waystoneCheck || this.baseAdvice) {
-      this.editableFilters = [];
-      this.addHistoryEntry(item, appraisal, []);
-      return;
-    }
-    if (appraisal.economy || appraisal.unjudged) {
-      const rows = this.uniqueSearch ? buildUniqueStatFilters(item, feeds.builds) : [];
-      this.editableFilters = rows;
-      this.addHistoryEntry(item, appraisal, rows);
-      return;
-    }
-    const best = appraisal.best;
-    const rows = best ? rareStatFiltersFor(best, item, DEFAULT_ROLL_FLOOR_PCT) : [];
+    const rows = this.#rows(DEFAULT_ROLL_FLOOR_PCT);
     this.editableFilters = rows;
     this.addHistoryEntry(item, appraisal, rows);
-    if (best) this.focusBuild(best, this.#flows.wantsAutoQuery(appraisal, rows));
+    if (this.cardCase === 'rare' && appraisal.best) this.focusBuild(appraisal.best, this.#flows.wantsAutoQuery(appraisal, rows));
+  }
+
+  /** The rows of the shown appraisal (of its focused fit, for a rare). */
+  #rows(rollFloorPct: number, kept?: readonly TradeStatFilter[]): TradeStatFilter[] {
+    const a = this.currentAppraisal;
+    if (!a || !this.cardCase) return [];
+    return rowsFor({
+      cardCase: this.cardCase,
+      item: a.item,
+      uniqueSearch: this.uniqueSearch !== null,
+      fit: this.focusedFit,
+      builds: this.#s.feeds.builds,
+      rollFloorPct,
+      kept,
+    });
   }
 
   /** Reads the clipboard and appraises a non-empty text; any failure is ignored. */
@@ -343,23 +354,7 @@ export class AppraisalState {
     this.focusedBuildKey = entry.focusedBuildKey;
     this.tradeResult = entry.tradeResult;
     this.#flows.reopenedEntry(this.currentItem);
-    this.editableFilters = this.#reopenedRows(entry);
-  }
-
-  #reopenedRows(entry: HistoryEntry): TradeStatFilter[] {
-    const a = this.currentAppraisal;
-    if (!a) return [];
-    const copies = () => structuredClone(entry.editableFilters);
-    if (this.uniqueSearch) {
-      return entry.editableFilters.length > 0 ? copies() : buildUniqueStatFilters(a.item, this.#s.feeds.builds);
-    }
-    if (a.economy || a.unjudged) return [];
-    const fit = a.rankings.find((f) => f.preset.key === entry.focusedBuildKey) ?? a.best;
-    if (!fit) return [];
-    if (a.item.weaponStats || entry.editableFilters.length === 0) {
-      return rareStatFiltersFor(fit, a.item, this.#flows.rollFloorPct());
-    }
-    return copies();
+    this.editableFilters = this.#rows(this.#flows.rollFloorPct(), entry.editableFilters);
   }
 
   showOlderEntry(): void {
@@ -383,7 +378,7 @@ export class AppraisalState {
     this.editableFilters = rareStatFiltersFor(fit, item, this.#flows.rollFloorPct());
     this.tradeResult = null;
     this.storeEntryState();
-    if (autoRun && (item.weaponStats || this.editableFilters.some((r) => r.enabled))) this.#flows.queryTrade();
+    if (focusRunsQuery(autoRun, item.weaponStats !== null, this.editableFilters)) this.#flows.queryTrade();
   }
 
   flashCard(): void {
@@ -394,14 +389,8 @@ export class AppraisalState {
   /** After the documents arrived: a shown appraisal without rows gets them now. */
   buildMissingRows(): void {
     const a = this.currentAppraisal;
-    if (!a || this.editableFilters.length > 0 || this.waystoneCheck || this.baseAdvice) return;
-    let rows: TradeStatFilter[] = [];
-    if (a.economy || a.unjudged) {
-      if (this.uniqueSearch) rows = buildUniqueStatFilters(a.item, this.#s.feeds.builds);
-    } else if (this.focusedFit) {
-      rows = rareStatFiltersFor(this.focusedFit, a.item, this.#flows.rollFloorPct());
-    }
-    this.editableFilters = rows;
+    if (!a || this.editableFilters.length > 0 || this.cardCase === 'waystone' || this.cardCase === 'base-advice') return;
+    this.editableFilters = this.#rows(this.#flows.rollFloorPct());
     this.storeEntryState();
   }
 }

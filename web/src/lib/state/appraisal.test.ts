@@ -304,7 +304,7 @@ describe('fixtures', () => {
     h.emit('appraise-item', itemText('unique-belt-headhunter'));
     const a = h.page.appraisal;
     expect(a.currentAppraisal?.economy?.kind).toBe('Unique');
-    expect(a.panelCase).toBe('price');
+    expect(a.cardCase).toBe('price');
     expect(a.uniqueTab).toBe('rolls');
     expect(a.variableMods.every((m) => m.isVariable && m.rolls.length > 0)).toBe(true);
     expect(a.variableMods.length + a.fixedMods.length).toBe(a.currentItem!.parsedMods.length);
@@ -347,7 +347,7 @@ describe('items the card cannot judge', () => {
     expect(shown.economy).toBeNull();
     expect(a.verdictLabel).toBe(label);
     expect(a.guidance).toBe(guidance);
-    expect(a.panelCase).toBe('no-price');
+    expect(a.cardCase).toBe('no-price');
     expect(a.shownGrade).toMatchObject({ letter: '?', reasons: [] });
     const said = `${a.verdictLabel} ${a.guidance} ${a.shownGrade!.headline} ${a.shownGrade!.estimate}`;
     expect(said).not.toMatch(/vendor|salvage|disenchant|shard|full|6\/6/i);

@@ -35,7 +35,7 @@ describe.skipIf(!present)('the panels in the page state', () => {
     const a = h.page.appraisal;
     a.appraiseText(DREAD);
     expect(a.waystoneCheck?.verdict).toBe('BRICK');
-    expect([a.verdictLabel, a.panelCase, a.shownGrade?.letter]).toEqual(['WAYSTONE · BRICK', 'waystone', 'D']);
+    expect([a.verdictLabel, a.cardCase, a.shownGrade?.letter]).toEqual(['WAYSTONE · BRICK', 'waystone', 'D']);
     expect(a.editableFilters).toEqual([]);
     expect([a.baseAdvice, a.craftPotential]).toEqual([null, null]);
 
@@ -51,7 +51,7 @@ describe.skipIf(!present)('the panels in the page state', () => {
     const a = h.page.appraisal;
     a.appraiseText(itemText('normal-belt-chance'));
     expect(a.baseAdvice?.chanceTarget?.top_unique).toBe('Headhunter');
-    expect([a.verdictLabel, a.panelCase]).toEqual(['CHANCE ORB BASE → Headhunter', 'base-advice']);
+    expect([a.verdictLabel, a.cardCase]).toEqual(['CHANCE ORB BASE → Headhunter', 'base-advice']);
     expect(a.shownGrade).toMatchObject({ letter: 'S', numeric: 88, tone: 'jackpot' });
     expect([a.editableFilters, a.craftPotential]).toEqual([[], null]);
     await vi.runAllTimersAsync();

@@ -105,10 +105,9 @@ export class TradeState {
 
   /** The automatic-query rule of a new appraisal (its rows built at the roll floor 80). */
   wantsAutoQuery(appraisal: Appraisal, rows: readonly TradeStatFilter[]): boolean {
-    const a = this.#s.appraisal;
     return autoRunFlag({
       mode: this.autoTradeMode,
-      excluded: appraisal.economy !== null || a.waystoneCheck !== null || a.baseAdvice !== null,
+      excluded: this.#s.appraisal.cardCase !== 'rare',
       grade: appraisal.grade.letter,
       weapon: appraisal.item.weaponStats !== null,
       rows,
