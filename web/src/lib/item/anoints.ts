@@ -6,6 +6,7 @@ import { cleanModLine } from './rolls';
 import { round1 } from './numbers';
 import { exAmount, formatPrice } from './format';
 import { shopDivineEx } from '../feeds';
+import { isRecord, strings } from '../record';
 
 export interface AnointEmotion {
   slug: string;
@@ -39,8 +40,6 @@ interface Emotion {
   short: string;
 }
 
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-const strings = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 const nonEmpty = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 const positive = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v > 0;
 const distilled = (lowerName: string) => lowerName.replace('liquid ', 'distilled ');

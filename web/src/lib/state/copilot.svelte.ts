@@ -13,6 +13,7 @@ import type { FeedsState } from './feeds.svelte';
 import { isStageLevel } from './settings';
 import type { WeaponState } from './weapon.svelte';
 import type { ZoneState } from './zone.svelte';
+import { isRecord } from '../record';
 
 export const NO_DETECTION_TEXT =
   'No Tarvik .filter/.build or equipped weapon found yet — pick your build below or hover your weapon in-game and press Ctrl+Shift+E.';
@@ -27,9 +28,6 @@ export interface CopilotSlices {
   zone: ZoneState;
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 export class CopilotState {
   /** Text of the last build detection. */
