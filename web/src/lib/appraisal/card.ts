@@ -3,6 +3,7 @@ import type { Appraisal, Grade, ItemMod, ParsedItem } from '../item/types';
 import type { Tone } from '../tones';
 import { rollChipTone } from './rolls';
 import { gemFacts } from '../item/gem';
+import { isHighRoll } from '../item/grade';
 
 export interface CardChip {
   text: string;
@@ -150,7 +151,7 @@ export type UnusedUniqueCase = 'demand' | 'high-roll' | 'disenchant';
 /** Which paragraph a unique used by no build gets. */
 export function unusedUniqueCase(priceEx: number, rollQualityPct: number | null): UnusedUniqueCase {
   if (priceEx >= 20) return 'demand';
-  if (rollQualityPct !== null && rollQualityPct >= 82) return 'high-roll';
+  if (isHighRoll(rollQualityPct)) return 'high-roll';
   return 'disenchant';
 }
 
