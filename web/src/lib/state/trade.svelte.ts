@@ -201,8 +201,7 @@ export class TradeState {
     const entryId = appraisal.shownEntryId;
     const query = given ?? this.rareQuery!;
     if (cooldown.cooldownSecs > 0) {
-      cooldown.pendingQuery = query;
-      cooldown.pendingEntryId = entryId;
+      cooldown.holdQuery(query, entryId);
       return;
     }
     cooldown.cancelPendingQuery();
@@ -215,10 +214,7 @@ export class TradeState {
       if (wait > 0) cooldown.startCooldownCountdown(wait);
       if (wait > 0 && isRefusedByRateLimit(reply)) {
         // Runs again when the countdown ends, unless the player has moved on to another item.
-        if (this.#isShown(entryId)) {
-          cooldown.pendingQuery = query;
-          cooldown.pendingEntryId = entryId;
-        }
+        if (this.#isShown(entryId)) cooldown.holdQuery(query, entryId);
       } else {
         appraisal.storeResultFor(entryId, reply);
       }
