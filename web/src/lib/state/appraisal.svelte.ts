@@ -61,9 +61,8 @@ export class AppraisalState {
   historyIndex = $state(-1);
   currentItemText = $state('');
   focusedBuildKey = $state('');
-  /** Edited in place by the comparison's rows. */
-  editableFilters = $state<TradeStatFilter[]>([]);
-  tradeResult = $state.raw<TradeResult | null>(null);
+  #editableFilters = $state<TradeStatFilter[]>([]);
+  #tradeResult = $state.raw<TradeResult | null>(null);
   rareTab = $state<RareTab>('trade');
   uniqueTab = $state<UniqueTab>('rolls');
   cardFlash = $state(false);
@@ -173,6 +172,16 @@ export class AppraisalState {
     return unique ? findUniqueBuilds(unique.name, this.#s.feeds.builds) : [];
   });
 
+  /** The shown comparison's rows. */
+  get editableFilters(): TradeStatFilter[] {
+    return this.#editableFilters;
+  }
+
+  /** The shown comparison's Trade2 result. */
+  get tradeResult(): TradeResult | null {
+    return this.#tradeResult;
+  }
+
   /** The id of the shown history entry, or null when none is shown. */
   get shownEntryId(): string | null {
     return this.history[this.historyIndex]?.id ?? null;
@@ -238,11 +247,11 @@ export class AppraisalState {
     this.rareTab = 'trade';
     this.uniqueTab = 'rolls';
     this.#flows.newAppraisal(item);
-    this.tradeResult = null;
+    this.#tradeResult = null;
 
     const appraisal = this.currentAppraisal!;
     const rows = this.#rows(DEFAULT_ROLL_FLOOR_PCT);
-    this.editableFilters = rows;
+    this.#editableFilters = rows;
     this.addHistoryEntry(item, appraisal, rows);
     if (this.cardCase === 'rare' && appraisal.best) this.focusBuild(appraisal.best, this.#flows.wantsAutoQuery(appraisal, rows));
   }
@@ -304,18 +313,44 @@ export class AppraisalState {
     next[at] = {
       ...next[at],
       focusedBuildKey: this.focusedBuildKey,
-      editableFilters: $state.snapshot(this.editableFilters),
-      tradeResult: this.tradeResult,
+      editableFilters: $state.snapshot(this.#editableFilters),
+      tradeResult: this.#tradeResult,
     };
     this.history = next;
     this.saveHistory();
   }
 
+  /** New rows for the shown comparison, stored in its entry. */
+  setRows(rows: TradeStatFilter[]): void {
+    this.#editableFilters = rows;
+    this.storeEntryState();
+  }
+
+  /** Ticks or edits the minimum of one shown row, stored in its entry. */
+  editRow(index: number, change: Partial<Pick<TradeStatFilter, 'enabled' | 'minVal'>>): void {
+    const row = this.#editableFilters[index];
+    if (!row) return;
+    Object.assign(row, change);
+    this.storeEntryState();
+  }
+
+  /** A comparison is running: the shown result goes (its entry keeps it until the reply). */
+  clearResult(): void {
+    this.#tradeResult = null;
+  }
+
+  /** A comparison that failed is shown when its entry still is; no other entry keeps it. */
+  takeFailure(entryId: string | null, result: TradeResult): void {
+    if (entryId !== null && this.shownEntryId !== entryId) return;
+    this.#tradeResult = result;
+    this.storeEntryState();
+  }
+
   /** Puts a Trade2 result into the entry it was asked for (the shown one keeps it too). */
-  storeResultFor(entryId: string | null, result: TradeResult): void {
+  takeResult(entryId: string | null, result: TradeResult): void {
     const shown = this.history[this.historyIndex];
     if (entryId === null || shown?.id === entryId) {
-      this.tradeResult = result;
+      this.#tradeResult = result;
       this.storeEntryState();
       return;
     }
@@ -352,9 +387,9 @@ export class AppraisalState {
     this.#s.shell.view = 'appraise';
     this.#show(entry.rawText, this.#parse(entry.rawText));
     this.focusedBuildKey = entry.focusedBuildKey;
-    this.tradeResult = entry.tradeResult;
+    this.#tradeResult = entry.tradeResult;
     this.#flows.reopenedEntry(this.currentItem);
-    this.editableFilters = this.#rows(this.#flows.rollFloorPct(), entry.editableFilters);
+    this.#editableFilters = this.#rows(this.#flows.rollFloorPct(), entry.editableFilters);
   }
 
   showOlderEntry(): void {
@@ -369,16 +404,16 @@ export class AppraisalState {
   focusBuild(fit: BuildFit | null, autoRun = false): void {
     const item = this.currentItem;
     if (!fit || !item) {
-      this.editableFilters = [];
-      this.tradeResult = null;
+      this.#editableFilters = [];
+      this.#tradeResult = null;
       this.storeEntryState();
       return;
     }
     this.focusedBuildKey = fit.preset.key;
-    this.editableFilters = rareStatFiltersFor(fit, item, this.#flows.rollFloorPct());
-    this.tradeResult = null;
+    this.#editableFilters = rareStatFiltersFor(fit, item, this.#flows.rollFloorPct());
+    this.#tradeResult = null;
     this.storeEntryState();
-    if (focusRunsQuery(autoRun, item.weaponStats !== null, this.editableFilters)) this.#flows.queryTrade();
+    if (focusRunsQuery(autoRun, item.weaponStats !== null, this.#editableFilters)) this.#flows.queryTrade();
   }
 
   flashCard(): void {
@@ -389,8 +424,8 @@ export class AppraisalState {
   /** After the documents arrived: a shown appraisal without rows gets them now. */
   buildMissingRows(): void {
     const a = this.currentAppraisal;
-    if (!a || this.editableFilters.length > 0 || this.cardCase === 'waystone' || this.cardCase === 'base-advice') return;
-    this.editableFilters = this.#rows(this.#flows.rollFloorPct());
+    if (!a || this.#editableFilters.length > 0 || this.cardCase === 'waystone' || this.cardCase === 'base-advice') return;
+    this.#editableFilters = this.#rows(this.#flows.rollFloorPct());
     this.storeEntryState();
   }
 }

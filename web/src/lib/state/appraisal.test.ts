@@ -105,7 +105,7 @@ describe('a new appraisal', () => {
     const a = h.page.appraisal;
     a.tryExample('ring');
     const first = a.history[0];
-    a.storeResultFor(first.id, result('stale'));
+    a.takeResult(first.id, result('stale'));
     await vi.advanceTimersByTimeAsync(5000);
     a.tryExample('unique');
     a.appraiseText(`\n${exampleText('ring')}\n\n`);
@@ -186,7 +186,7 @@ describe('reopening entries', () => {
     const a = h.page.appraisal;
     a.appraiseText(ring(1));
     const firstFocus = a.focusedBuildKey;
-    a.storeResultFor(a.history[0].id, result('kept'));
+    a.takeResult(a.history[0].id, result('kept'));
     a.appraiseText(ring(2));
     await vi.advanceTimersByTimeAsync(300);
     a.rareTab = 'mods';
@@ -240,7 +240,7 @@ describe('focusBuild', () => {
     const query = vi.spyOn(h.page, 'queryAppraisalTrade');
     a.tryExample('ring');
     const other = a.currentAppraisal!.rankings.at(-1)!;
-    a.tradeResult = result('old');
+    a.takeResult(null, result('old'));
     a.focusBuild(other);
     expect(a.focusedBuildKey).toBe(other.preset.key);
     expect(a.focusedFit).toBe(other);
@@ -289,11 +289,11 @@ describe('the clipboard and the documents', () => {
     a.appraiseText(ring(1));
     const asked = a.history[0].id;
     a.appraiseText(ring(2));
-    a.storeResultFor(asked, result('late'));
+    a.takeResult(asked, result('late'));
     expect(a.tradeResult).toBeNull();
     expect(a.history.find((e) => e.id === asked)?.tradeResult?.error).toBe('late');
     expect(stored(h)[1].tradeResult.error).toBe('late');
-    a.storeResultFor('gone', result('nowhere'));
+    a.takeResult('gone', result('nowhere'));
     expect(a.history.map((e) => e.tradeResult?.error ?? null)).toEqual([null, 'late']);
   });
 });

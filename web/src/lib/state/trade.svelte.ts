@@ -124,8 +124,7 @@ export class TradeState {
     if (item.weaponStats) this.dpsFloor = dpsFloorFor(item, pct).dpsFloor;
     const fit = a.focusedFit;
     if (!fit) return;
-    a.editableFilters = keepTicks(rareStatFiltersFor(fit, item, pct), a.editableFilters);
-    a.storeEntryState();
+    a.setRows(keepTicks(rareStatFiltersFor(fit, item, pct), a.editableFilters));
   }
 
   setDpsFloor(value: unknown): void {
@@ -133,17 +132,11 @@ export class TradeState {
   }
 
   setRowEnabled(index: number, enabled: boolean): void {
-    const row = this.#s.appraisal.editableFilters[index];
-    if (!row) return;
-    row.enabled = enabled;
-    this.#s.appraisal.storeEntryState();
+    this.#s.appraisal.editRow(index, { enabled });
   }
 
   setRowMin(index: number, value: unknown): void {
-    const row = this.#s.appraisal.editableFilters[index];
-    if (!row) return;
-    row.minVal = fieldNumber(value);
-    this.#s.appraisal.storeEntryState();
+    this.#s.appraisal.editRow(index, { minVal: fieldNumber(value) });
   }
 
   toggleUniqueCorrupted(chip: 'yes' | 'no'): void {
@@ -206,7 +199,7 @@ export class TradeState {
     }
     cooldown.cancelPendingQuery();
     this.tradeSearching = true;
-    appraisal.tradeResult = null;
+    appraisal.clearResult();
     const values = this.queryValues;
     try {
       const reply = readTradeResult(await this.#deps.invoke('query_trade2', { ...values, queryPayload: query }));
@@ -216,14 +209,11 @@ export class TradeState {
         // Runs again when the countdown ends, unless the player has moved on to another item.
         if (this.#isShown(entryId)) cooldown.holdQuery(query, entryId);
       } else {
-        appraisal.storeResultFor(entryId, reply);
+        appraisal.takeResult(entryId, reply);
       }
     } catch (e) {
       // A rejected call leaves no trace in an entry that is no longer shown.
-      if (entryId === null || appraisal.shownEntryId === entryId) {
-        appraisal.tradeResult = failureRecord(values.league, query, errorText(e));
-        appraisal.storeEntryState();
-      }
+      appraisal.takeFailure(entryId, failureRecord(values.league, query, errorText(e)));
     } finally {
       this.tradeSearching = false;
     }
