@@ -237,11 +237,11 @@ export class AppraisalState {
 
   #showNew(item: ParsedItem): void {
     const { shell, cooldown, feeds } = this.#s;
-    shell.hintText = '';
+    shell.dismissHint();
     cooldown.cancelPendingQuery();
     this.flashCard();
     this.storeEntryState();
-    shell.view = 'appraise';
+    shell.show('appraise');
     this.#show(item.raw, item);
     this.focusedBuildKey = '';
     this.rareTab = 'trade';
@@ -384,7 +384,7 @@ export class AppraisalState {
     this.storeEntryState();
     const entry = this.history[index];
     this.historyIndex = index;
-    this.#s.shell.view = 'appraise';
+    this.#s.shell.show('appraise');
     this.#show(entry.rawText, this.#parse(entry.rawText));
     this.focusedBuildKey = entry.focusedBuildKey;
     this.#tradeResult = entry.tradeResult;

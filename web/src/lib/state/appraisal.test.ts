@@ -49,7 +49,7 @@ describe('a new appraisal', () => {
   it('the rare ring: its card, one history entry, the best fit focused with its rows, a 280 ms flash', async () => {
     const h = await page();
     const a = h.page.appraisal;
-    h.page.shell.view = 'shop';
+    h.page.shell.show('shop');
     h.page.shell.showHint('Hover an item first');
     a.rareTab = 'mods';
     a.tryExample('ring');

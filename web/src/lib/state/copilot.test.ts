@@ -175,7 +175,7 @@ describe('sync links', () => {
       expect(outcome(w.p)).toEqual([0, 'sync', IGNORED, 15]);
       // Minutes later a Refresh brings the list: nothing is synced, the stage stays.
       await vi.advanceTimersByTimeAsync(180_000);
-      w.p.page.shell.view = 'appraise';
+      w.p.page.shell.show('appraise');
       const refresh = w.p.page.feeds.loadFeeds(true);
       w.loads.at(-1)!.ok(structuredClone(feeds));
       await refresh;

@@ -88,7 +88,7 @@ export class PageState {
       apply: (link, build) => this.applySyncLink(link, build),
       ignored: (link) => {
         this.copilot.linkIgnored(link.build);
-        this.shell.view = 'sync';
+        this.shell.show('sync');
       },
     });
   }
@@ -159,10 +159,10 @@ export class PageState {
         if (typeof p === 'string') this.shell.showHint(p);
         break;
       case 'open-dump-bar':
-        this.shell.view = 'dump';
+        this.shell.show('dump');
         break;
       case 'open-appraiser':
-        this.shell.view = 'appraise';
+        this.shell.show('appraise');
         break;
       case 'refresh-feeds':
         void this.feeds.loadFeeds(true);
@@ -211,7 +211,7 @@ export class PageState {
   /** The co-pilot with its build picker open (the other views' "Change" and "Switch Build"). */
   openBuildPicker(): void {
     this.copilot.pickerOpen = true;
-    this.shell.view = 'sync';
+    this.shell.show('sync');
   }
 
   /** A new item is about to be shown (hotkey, paste or example): the item's trade settings reset. */
@@ -261,7 +261,7 @@ export class PageState {
   applySyncLink(link: SyncLink, build: BuildPreset): void {
     this.build.activeBuildKey = build.key;
     if (isStageLevel(link.lvl)) this.build.activeStage = link.lvl;
-    this.shell.view = 'sync';
+    this.shell.show('sync');
     void this.copilot.syncBuild(build.key, this.build.activeStage, link.model);
   }
 

@@ -168,7 +168,7 @@ describe('events', () => {
 
   it('an item arriving while another view is shown is appraised and switches to the appraisal', async () => {
     const h = await started();
-    h.page.shell.view = 'shop';
+    h.page.shell.show('shop');
     h.emit('appraise-item', itemText('rare-ring-plain'));
     expect(h.page.shell.view).toBe('appraise');
     expect(h.page.appraisal.currentAppraisal?.item.rarity).toBe('Rare');
