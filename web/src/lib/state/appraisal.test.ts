@@ -4,7 +4,7 @@ import type { TradeResult } from '../commands';
 import { itemText } from '../item/__fixtures__';
 import { buildUniqueStatFilters } from '../item/query';
 import { STORAGE_KEYS as K } from './storage';
-import { harness, useFakeTimers } from './test-harness';
+import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 

@@ -3,7 +3,7 @@ import type { Trade2Query } from '../item/types';
 import { CooldownState } from './cooldown.svelte';
 import type { Timers } from './deps';
 import { Lifecycle } from './lifecycle';
-import { harness, useFakeTimers } from './test-harness';
+import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 

@@ -3,7 +3,7 @@ import { STORAGE_KEYS as K } from './storage';
 import type { BridgeEvent } from '../bridge';
 import { EVENTS } from '../commands';
 import { itemText } from '../item/__fixtures__';
-import { fakeInvoke, feedReply, type Handler, harness, useFakeTimers } from './test-harness';
+import { fakeInvoke, feedReply, type Handler, harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 

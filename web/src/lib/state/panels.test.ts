@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { STORAGE_KEYS as K } from './storage';
 import { exampleText } from '../appraisal/examples';
 import { itemText } from '../item/__fixtures__';
-import { harness, useFakeTimers } from './test-harness';
+import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 

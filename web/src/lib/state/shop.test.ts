@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { tradeSearchLink } from '../item/query';
-import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
-import { useFakeTimers } from './test-harness';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './__support__/trade-harness';
+import { useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 
