@@ -25,7 +25,7 @@ import type { ShellState } from './shell.svelte';
 import type { WeaponState } from './weapon.svelte';
 import { memoLast } from '../memo';
 import { focusRunsQuery } from '../trade/auto';
-import { STORAGE_KEYS as K, writeKey } from './storage';
+import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 export type RareTab = 'trade' | 'builds' | 'mods';
 export type UniqueTab = 'rolls' | 'trade' | 'builds';

@@ -3,7 +3,7 @@ import { exampleText } from '../appraisal/examples';
 import type { TradeResult } from '../commands';
 import { itemText } from '../item/__fixtures__';
 import { buildUniqueStatFilters } from '../item/query';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();

@@ -2,8 +2,8 @@
 // whose choice the build is: the player's own pick, kept under `tarvik_my_build` across starts, wins over
 // a build detected from the game's files.
 import type { BuildPreset } from '../documents';
-import { DEFAULT_BUILD_KEY, DEFAULT_STAGE } from './settings';
-import { readKey, removeKey, STORAGE_KEYS as K, writeKey, type StoreSource } from './storage';
+import { DEFAULT_BUILD_KEY, DEFAULT_STAGE } from '../settings/restore';
+import { readKey, removeKey, STORAGE_KEYS as K, writeKey, type StoreSource } from '../settings/storage';
 
 /** Where the chosen build came from: the player's pick, a detection (with its source), or neither. */
 export type BuildChoice = { kind: 'pick' } | { kind: 'detected'; source: string } | { kind: 'none' };

@@ -10,7 +10,7 @@ import { appraiseItem } from '../item/appraise';
 import type { BuildState } from './build.svelte';
 import type { PageDeps } from './deps';
 import type { FeedsState } from './feeds.svelte';
-import { isStageLevel } from './settings';
+import { isStageLevel } from '../settings/restore';
 import type { WeaponState } from './weapon.svelte';
 import type { ZoneState } from './zone.svelte';
 import { isRecord } from '../record';

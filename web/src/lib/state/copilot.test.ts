@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { itemText } from '../item/__fixtures__';
 import { NO_DETECTION_TEXT } from './copilot.svelte';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { fakeInvoke, harness, useFakeTimers } from './__support__/harness';
 
 // The saved weapon's best build fit, set by each test.

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import type { BridgeEvent } from '../bridge';
 import { EVENTS } from '../commands';
 import { itemText } from '../item/__fixtures__';

@@ -1,7 +1,7 @@
 // The card's panels in the page state, against the sample data site's documents: what each check makes
 // of the card (grade, verdict chip, panel, rows) and what re-checks it.
 import { describe, expect, it, vi } from 'vitest';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { exampleText } from '../appraisal/examples';
 import { itemText } from '../item/__fixtures__';
 import { harness, useFakeTimers } from './__support__/harness';

@@ -2,8 +2,8 @@
 // the window operations of the header and footer.
 import type { PageDeps } from './deps';
 import type { Lifecycle, Timer } from './lifecycle';
-import { DEFAULT_UI_SCALE, rootFontSize, stepScale } from './scale';
-import { STORAGE_KEYS as K, writeKey } from './storage';
+import { DEFAULT_UI_SCALE, rootFontSize, stepScale } from '../settings/scale';
+import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 export type View = 'appraise' | 'shop' | 'dump' | 'sync';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { fakeInvoke, harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();

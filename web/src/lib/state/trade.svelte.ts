@@ -20,7 +20,7 @@ import type { AppraisalState } from './appraisal.svelte';
 import type { CooldownState } from './cooldown.svelte';
 import type { PageDeps } from './deps';
 import type { FeedsState } from './feeds.svelte';
-import { STORAGE_KEYS as K, writeKey } from './storage';
+import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 type TradeDeps = Pick<PageDeps, 'invoke' | 'store'>;
 

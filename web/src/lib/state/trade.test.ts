@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { NO_MATCH_TEXT, resultArea } from '../trade/result';
 import type { PageState } from './page.svelte';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { errorReply, listing, okReply, refusedReply, tradeHarness } from './__support__/trade-harness';
 import { useFakeTimers } from './__support__/harness';
 

@@ -1,7 +1,7 @@
 // The player's saved weapon, kept as a parsed item and stored as its text.
 import type { ParsedItem } from '../item/types';
 import type { PageDeps } from './deps';
-import { removeKey, STORAGE_KEYS as K, writeKey } from './storage';
+import { removeKey, STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 export class WeaponState {
   savedWeapon = $state.raw<ParsedItem | null>(null);

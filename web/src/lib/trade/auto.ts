@@ -1,6 +1,6 @@
 // When a new appraisal queries Trade2 by itself, and the auto-trade toggle.
 import type { GradeLetter, TradeStatFilter } from '../item/types';
-import type { AutoTradeMode } from '../state/settings';
+import type { AutoTradeMode } from '../settings/restore';
 
 export type { AutoTradeMode };
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, vi } from 'vitest';
 import type { BridgeEvent } from '../../bridge';
 import { browserDeps, type PageDeps } from '../deps';
 import { PageState } from '../page.svelte';
-import type { KeyValueStore } from '../storage';
+import type { KeyValueStore } from '../../settings/storage';
 
 export type Handler = (e: BridgeEvent<unknown>) => void;
 
