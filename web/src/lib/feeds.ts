@@ -171,10 +171,6 @@ export function footerDivineEx(economy: Economy): number | null {
   return v === null ? null : Math.floor(v + 0.5);
 }
 
-export function hasMeta(economy: Economy): boolean {
-  return metaOf(economy) !== null;
-}
-
 /** The address of a build's portrait, or null when it has none. */
 export function portraitUrl(build: { portrait?: string | null } | null | undefined, site = dataSiteUrl): string | null {
   const p = build?.portrait;

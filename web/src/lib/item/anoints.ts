@@ -107,16 +107,6 @@ function slugIndex(emotions: Emotion[]): Map<string, Emotion> {
   return new Map(emotions.map((e) => [e.slug, e]));
 }
 
-/** The view of one anoint entry with its recipe's names and prices. */
-export function describeAnoint(
-  entry: AnointsFeed['anoints'][number],
-  feed: AnointsFeed | null | undefined,
-  economy: EconomyFeed | null | undefined,
-): AnointView | null {
-  const [anoint] = anointsOf({ anoints: [entry], emotions: [] });
-  return anoint ? viewOf(anoint, slugIndex(emotionsOf(feed)), economy) : null;
-}
-
 const ALLOCATES = /^Allocates\s+(.+)$/i;
 const TOP_ANOINTS = 4;
 

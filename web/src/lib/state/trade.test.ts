@@ -240,6 +240,18 @@ describe('floors and rows', () => {
     expect(a.history[0].editableFilters[0].enabled).toBe(false);
   });
 
+  it('an emptied minimum field holds null in the row it belongs to, and in its entry', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-amulet-plain');
+    const a = h.page.appraisal;
+    const mins = a.editableFilters.map((r) => r.minVal);
+    h.page.trade.setRowMin(1, '');
+    expect(a.editableFilters.map((r) => r.minVal)).toEqual([mins[0], null, ...mins.slice(2)]);
+    expect(a.history[0].editableFilters[1].minVal).toBeNull();
+    h.page.trade.setRowMin(99, '3');
+    expect(a.editableFilters.map((r) => r.minVal)).toEqual([mins[0], null, ...mins.slice(2)]);
+  });
+
   it('a weapon takes its DPS floor at the new roll floor; an emptied field sends no floor', async () => {
     const h = await tradeHarness({ manual: true });
     h.appraise('rare-crossbow-thousands-plain');
