@@ -3,7 +3,7 @@
 // appraisal (the trade settings, the automatic query) reaches them through `AppraisalFlows`.
 import type { TradeResult } from '../commands';
 import { exampleText } from '../appraisal/examples';
-import { entryForText, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
+import { entryForText, HISTORY_LIMIT, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
 import { cardCase, cardVerdict, shownGrade, type CardCase, type CardInputs } from '../appraisal/panels';
 import { rowsFor } from '../appraisal/rows';
 import { inspectAnoints, type AnointInspection } from '../item/anoints';
@@ -367,7 +367,7 @@ export class AppraisalState {
       this.#batch.dirty = true;
       return;
     }
-    writeKey(this.#deps.store, K.history, JSON.stringify(this.history.slice(0, 10)));
+    writeKey(this.#deps.store, K.history, JSON.stringify(this.history.slice(0, HISTORY_LIMIT)));
   }
 
   /** Restored entries, sound ones only (see history.ts). */
