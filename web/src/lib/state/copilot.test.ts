@@ -63,7 +63,7 @@ async function started(p: ReturnType<typeof copilotPage>) {
 describe('build sync', () => {
   it('sends the build, the stage and always a model; the reply decides the message and the folder', async () => {
     const p = await started(copilotPage());
-    p.page.build.activeStage = 30;
+    p.page.build.setActiveStage(30);
     const run = p.page.copilot.syncBuild();
     expect(p.page.copilot.syncing).toBe(true);
     await run;
@@ -283,7 +283,7 @@ describe('Auto-Detect', () => {
 
   it('takes the game files first, with their stage', async () => {
     const p = await started(copilotPage({ detect: async () => ({ slug_hint: 'blood-mage', stage_level: 45, source: 'BuildPlanner' }) }));
-    p.page.copilot.pickerOpen = true;
+    p.page.copilot.openPicker();
     await p.page.copilot.autoDetectBuild();
     expect([p.page.build.activeBuildKey, p.page.build.activeStage]).toEqual(['witch/blood-mage', 45]);
     expect(p.page.copilot.detectMessage).toBe('Auto-detected Blood Mage from BuildPlanner.');

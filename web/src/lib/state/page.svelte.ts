@@ -126,7 +126,7 @@ export class PageState {
   restore(): void {
     const { settings: s } = restoreSettings(this.deps.store, (t) => this.deps.parseItemText(t));
     this.trade.restore(s.autoTradeMode);
-    if (s.savedWeapon !== undefined) this.weapon.savedWeapon = s.savedWeapon;
+    if (s.savedWeapon !== undefined) this.weapon.restore(s.savedWeapon);
     this.appraisal.restore(s.history);
     this.campaign.restore(s.campaignDone);
     this.shell.restore(s);
@@ -210,7 +210,7 @@ export class PageState {
 
   /** The co-pilot with its build picker open (the other views' "Change" and "Switch Build"). */
   openBuildPicker(): void {
-    this.copilot.pickerOpen = true;
+    this.copilot.openPicker();
     this.shell.show('sync');
   }
 
@@ -259,8 +259,8 @@ export class PageState {
    * of the five, the co-pilot opens and the build is synced at once.
    */
   applySyncLink(link: SyncLink, build: BuildPreset): void {
-    this.build.activeBuildKey = build.key;
-    if (isStageLevel(link.lvl)) this.build.activeStage = link.lvl;
+    this.build.setActiveBuild(build.key);
+    if (isStageLevel(link.lvl)) this.build.setActiveStage(link.lvl);
     this.shell.show('sync');
     void this.copilot.syncBuild(build.key, this.build.activeStage, link.model);
   }
@@ -268,6 +268,6 @@ export class PageState {
   /** The game's log named a zone. */
   onZoneChanged(update: ZoneUpdate): void {
     this.zone.take(update);
-    if (update.logPath !== '') this.feeds.clientLogPath = update.logPath;
+    if (update.logPath !== '') this.feeds.takeLogPath(update.logPath);
   }
 }

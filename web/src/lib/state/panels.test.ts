@@ -39,7 +39,7 @@ describe.skipIf(!present)('the panels in the page state', () => {
     expect(a.editableFilters).toEqual([]);
     expect([a.baseAdvice, a.craftPotential]).toEqual([null, null]);
 
-    h.page.build.activeBuildKey = 'ranger/deadeye';
+    h.page.build.setActiveBuild('ranger/deadeye');
     expect(a.waystoneCheck?.verdict).toBe('HIGH RISK');
     expect([a.verdictLabel, a.shownGrade?.letter, a.shownGrade?.numeric]).toEqual(['WAYSTONE · HIGH RISK', 'C', 48]);
     await vi.runAllTimersAsync();
@@ -90,7 +90,7 @@ describe.skipIf(!present)('the panels in the page state', () => {
     const a = h.page.appraisal;
     a.appraiseText(itemText('rare-amulet-anointed'));
     expect(a.anointInspection).toMatchObject({ kind: 'amulet', matchesBuildBis: true });
-    h.page.build.activeBuildKey = 'witch/minion-army-infernalist';
+    h.page.build.setActiveBuild('witch/minion-army-infernalist');
     expect(a.anointInspection).toMatchObject({ kind: 'amulet', matchesBuildBis: false, buildBis: { name: 'Lord of Horrors' } });
   });
 
