@@ -4,6 +4,7 @@ import type { Tone } from '../tones';
 import { rollChipTone } from './rolls';
 import { gemFacts } from '../item/gem';
 import { isHighRoll } from '../item/grade';
+import type { CardCase } from './panels';
 
 export interface CardChip {
   text: string;
@@ -33,10 +34,12 @@ export function socketText(count: number): string | null {
   return count === 1 ? '1 Socket' : `${count} Sockets`;
 }
 
-/** The head's chips after the verdict chip, in order. */
-export function headChips(item: ParsedItem, isWaystone: boolean, hasBaseAdvice: boolean): CardChip[] {
+/** The head's chips after the verdict chip, in order: a waystone's or a base advice's card shows no roll
+ *  chip, a waystone's no open affixes. */
+export function headChips(item: ParsedItem, card: CardCase): CardChip[] {
   const chips: CardChip[] = [];
-  const roll = rollChipText(item, isWaystone || hasBaseAdvice);
+  const isWaystone = card === 'waystone';
+  const roll = rollChipText(item, isWaystone || card === 'base-advice');
   if (roll !== null) chips.push({ text: roll, tone: rollChipTone(item.rollQualityPct ?? 0), testId: 'chip-roll' });
   const open = isWaystone ? null : openAffixText(item);
   if (open !== null) chips.push({ text: open, tone: 'blue', testId: 'chip-open' });
