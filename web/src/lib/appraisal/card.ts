@@ -117,6 +117,9 @@ export interface ModGroup {
   mods: ItemMod[];
 }
 
+/** A modifier with rolls the item could have rolled otherwise (the unique's "Variable Rolls"). */
+export const isVariableMod = (m: ItemMod): boolean => m.isVariable && m.rolls.length > 0;
+
 /** The rolls tab's lines without ranges, each kind under its own label: implicits, enchants and runes
  *  are never the unique's own fixed modifiers. */
 export function fixedModGroups(fixedMods: readonly ItemMod[], hasVariable: boolean): ModGroup[] {

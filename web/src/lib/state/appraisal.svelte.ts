@@ -23,7 +23,9 @@ import type { FeedsState } from './feeds.svelte';
 import type { Lifecycle, Timer } from './lifecycle';
 import type { ShellState } from './shell.svelte';
 import type { WeaponState } from './weapon.svelte';
+import { isVariableMod } from '../appraisal/card';
 import { memoLast } from '../memo';
+import { uniqueSearchOf } from '../trade/unique';
 import { focusRunsQuery } from '../trade/auto';
 import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
@@ -142,12 +144,7 @@ export class AppraisalState {
   readonly guidance = $derived(this.#verdict?.guidance ?? '');
 
   /** The unique the card compares on Trade2 by name: a priced unique, or one no price is known for. */
-  readonly uniqueSearch: { name: string; base: string } | null = $derived.by(() => {
-    const a = this.currentAppraisal;
-    if (a?.economy?.kind === 'Unique') return { name: a.economy.name, base: a.economy.base };
-    if (a?.unjudged && a.unjudged.uniqueName !== '') return { name: a.unjudged.uniqueName, base: a.unjudged.type };
-    return null;
-  });
+  readonly uniqueSearch: { name: string; base: string } | null = $derived(uniqueSearchOf(this.currentAppraisal));
 
   readonly focusedFit: BuildFit | null = $derived.by(() => {
     const a = this.currentAppraisal;
@@ -161,10 +158,10 @@ export class AppraisalState {
   );
 
   readonly variableMods: ItemMod[] = $derived(
-    this.currentItem?.parsedMods.filter((m) => m.isVariable && m.rolls.length > 0) ?? [],
+    this.currentItem?.parsedMods.filter(isVariableMod) ?? [],
   );
   readonly fixedMods: ItemMod[] = $derived(
-    this.currentItem?.parsedMods.filter((m) => !(m.isVariable && m.rolls.length > 0)) ?? [],
+    this.currentItem?.parsedMods.filter((m) => !isVariableMod(m)) ?? [],
   );
 
   readonly uniqueBuilds: UniqueBuildUse[] = $derived.by(() => {
