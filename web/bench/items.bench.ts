@@ -2,20 +2,16 @@
 // set (cycling), so the reported hz is items per second and the mean is the time per item.
 import { bench, describe } from 'vitest';
 import { itemTexts } from '../src/lib/item/__fixtures__';
-import {
-  appraiseItem,
-  checkWaystone,
-  findBaseAdvice,
-  inspectAnoints,
-  magicBaseGrade,
-  parseItemText,
-  rareStatFiltersFor,
-  rateCraftPotential,
-  resistanceChips,
-  sumResistances,
-  weaponLine,
-  type ParsedItem,
-} from '../src/lib/item';
+import { inspectAnoints } from '../src/lib/item/anoints';
+import { appraiseItem } from '../src/lib/item/appraise';
+import { findBaseAdvice } from '../src/lib/item/bases';
+import { magicBaseGrade, rateCraftPotential } from '../src/lib/item/craft';
+import { parseItemText } from '../src/lib/item/parser';
+import { rareStatFiltersFor } from '../src/lib/item/query';
+import { resistanceChips, sumResistances } from '../src/lib/item/resistances';
+import type { ParsedItem } from '../src/lib/item/types';
+import { checkWaystone } from '../src/lib/item/waystone';
+import { weaponLine } from '../src/lib/item/weapon';
 import { takeFeeds } from '../src/lib/feeds';
 
 const files = import.meta.glob('../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<string, unknown>;

@@ -2,7 +2,8 @@
 // into the program's real web view and into node. Cold: the first items this code ever handles; warm:
 // after many rounds of the whole fixture set.
 import { itemTexts } from '../src/lib/item/__fixtures__';
-import { appraiseItem, parseItemText } from '../src/lib/item';
+import { appraiseItem } from '../src/lib/item/appraise';
+import { parseItemText } from '../src/lib/item/parser';
 import { takeFeeds } from '../src/lib/feeds';
 
 const files = import.meta.glob('../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<string, unknown>;

@@ -77,18 +77,6 @@ export type CommandReply<C extends CommandName> = CommandTable[C]['reply'];
 /** The argument list of a command: optional when it takes none. */
 export type CommandArgList<C extends CommandName> = CommandArgs<C> extends NoArgs ? [args?: NoArgs] : [args: CommandArgs<C>];
 
-export const COMMANDS = [
-  'hide_overlay',
-  'minimize_overlay',
-  'set_always_on_top',
-  'set_hideout_hotkey',
-  'get_poe2_folder',
-  'detect_active_build',
-  'load_tarvik_feeds',
-  'sync_build_to_poe2',
-  'query_trade2',
-] as const satisfies readonly CommandName[];
-
 /** Every event and its payload as the native side sends it (unchecked: the page checks it on arrival). */
 export interface EventTable {
   'appraise-item': string;

@@ -2,6 +2,7 @@
 // fallbacks for the economy's meta values and the build addresses.
 import { dataSiteUrl } from './config';
 import type { AnointsFeed, BuildPreset, BuildWeightsFeed, EconomyFeed } from './documents';
+import { isRecord } from './record';
 
 /** `DetectedBuild`: the build found in the game's files, as the native side reports it. */
 export interface DetectedBuild {
@@ -34,9 +35,6 @@ export interface TakenFeeds {
 
 type Economy = EconomyFeed | null | undefined;
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 function scoreOf(b: { top_score?: unknown }): number {
   return typeof b.top_score === 'number' && Number.isFinite(b.top_score) ? b.top_score : 0;
@@ -171,10 +169,6 @@ export function queryLeague(economy: Economy): string {
 export function footerDivineEx(economy: Economy): number | null {
   const v = metaNumber(economy, 'divine_ex');
   return v === null ? null : Math.floor(v + 0.5);
-}
-
-export function hasMeta(economy: Economy): boolean {
-  return metaOf(economy) !== null;
 }
 
 /** The address of a build's portrait, or null when it has none. */

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, normalize, resolve } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, webDir, contextRunner } from './harness.mjs';
+import { contextRunner, emit, ensureBuilt, launch, openStandin, outDir, reload, runCases, serve, settled, standinCalls, until, webDir } from './harness.mjs';
 
 const siteRoot = resolve(webDir, '../scripts/dev_sites/site');
 
@@ -27,30 +27,23 @@ async function serveImages(page, missing = () => false) {
 }
 
 async function open(context, { width = 700, height = 880, scale = null, config = {}, missing } = {}) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  await page.setViewportSize({ width, height });
-  await serveImages(page, missing);
-  await page.addInitScript(
-    ([cfg, s]) => {
+  const page = await openStandin(context, pageErrors, server.url, {
+    size: { width, height },
+    prepare: (p) => serveImages(p, missing),
+    init: ([cfg, s]) => {
       window.__TARVIK_STANDIN_CONFIG__ = cfg;
       if (s !== null && !sessionStorage.getItem('scaled')) {
         localStorage.setItem('tarvik_ui_scale_v1', String(s));
         sessionStorage.setItem('scaled', '1');
       }
     },
-    [{ feedsDelayMs: 50, ...config }, scale],
-  );
-  await page.goto(server.url);
-  await ready(page);
+    arg: [{ feedsDelayMs: 50, ...config }, scale],
+  });
+  await documentsLoaded(page);
   return page;
 }
 
-async function ready(page) {
-  await until(
-    () => page.evaluate(() => window.__TARVIK_STANDIN__?.calls.filter((c) => c.cmd === 'plugin:event|listen').length === 8),
-    'the event subscriptions',
-  );
+async function documentsLoaded(page) {
   await until(async () => !(await page.getByTestId('footer-line').innerText()).includes('Loading'), 'the documents');
 }
 
@@ -75,11 +68,10 @@ const GEM = [
   '--------', 'Requires: Level 84', '--------', 'Sockets: S S S S',
 ].join('\n');
 
-const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const text = (page, testId) => page.getByTestId(testId).first().innerText();
 /** A screenshot once the colour transitions of the last click have ended. */
 const shot = async (page, name) => {
-  await page.waitForTimeout(250);
+  await settled(page);
   await page.screenshot({ path: join(outDir, `${name}.png`) });
 };
 
@@ -141,8 +133,8 @@ const failed = await runCases('appraisal view', [
           assert.match(await text(page, 'card-title'), new RegExp(name));
           assert.match(await text(page, 'grade-letter'), /^(S\+|S|A|B|C|D)$/);
           assert.match(await page.getByTestId('grade-box').getAttribute('title'), /^Quick Triage Grade \(\d+\/100\) — .+/);
-          await page.reload();
-          await ready(page);
+          await reload(page);
+          await documentsLoaded(page);
         }
         // The unique's price panel and its tabs.
         await page.locator('[data-example="unique"]').click();
@@ -193,10 +185,10 @@ const failed = await runCases('appraisal view', [
         await page.getByTestId('query-trade').click();
         await until(async () => (await page.getByTestId('unique-comparison').count()) === 1, 'the unique comparison');
         await until(
-          () => page.evaluate(() => window.__TARVIK_STANDIN__.calls.some((c) => c.cmd === 'query_trade2')),
+          async () => (await standinCalls(page, 'query_trade2')).length > 0,
           'the Trade2 query',
         );
-        const sent = await page.evaluate(() => window.__TARVIK_STANDIN__.calls.find((c) => c.cmd === 'query_trade2').args.queryPayload.query);
+        const sent = (await standinCalls(page, 'query_trade2'))[0].args.queryPayload.query;
         assert.equal(sent.name, 'Wyrmbelt');
         assert.equal(sent.type, 'Heavy Belt');
         await shot(page, 'appraise-unique-no-price');
@@ -293,7 +285,7 @@ const failed = await runCases('appraisal view', [
         await page.locator('[data-example="ring"]').click();
         assert.match(await text(page, 'history-bar'), /1 \/ 1/);
         assert.equal(await page.getByTestId('prev').isDisabled(), true);
-        await page.evaluate(() => window.__TARVIK_STANDIN__.emit('appraise-item', 'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt'));
+        await emit(page, 'appraise-item', 'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt');
         await page.keyboard.press('[');
         assert.match(await text(page, 'card-title'), /Brimstone Band/);
         assert.equal(await page.getByTestId('history-select').inputValue(), '1');
@@ -306,8 +298,8 @@ const failed = await runCases('appraisal view', [
         const options = await page.locator('[data-testid="history-select"] option').allInnerTexts();
         assert.deepEqual(options, ['1/2 · Headhunter · Heavy Belt', '2/2 · Brimstone Band · Sapphire Ring']);
 
-        await page.reload();
-        await ready(page);
+        await reload(page);
+        await documentsLoaded(page);
         assert.equal(await page.getByTestId('result-card').count(), 0);
         assert.equal(await text(page, 'last-check'), 'Last Check (2) →');
         assert.equal(await page.getByTestId('recent-chip').count(), 2);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, contextRunner } from './harness.mjs';
+import { contextRunner, emit, ensureBuilt, launch, openStandin, outDir, runCases, serve, standinCalls, until } from './harness.mjs';
 
 const build = (key, class_name, title, top_score, top_ascendancy) => {
   const [class_slug, slug] = key.split('/');
@@ -31,27 +31,19 @@ const browser = await launch();
 const { pageErrors, withContext } = contextRunner(browser);
 
 async function open(context, { width = 700, height = 880, scale = 100, docs = documents } = {}) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  await page.setViewportSize({ width, height });
-  await page.addInitScript(
-    ([cfg, s]) => {
+  const page = await openStandin(context, pageErrors, server.url, {
+    size: { width, height },
+    init: ([cfg, s]) => {
       window.__TARVIK_STANDIN_CONFIG__ = cfg;
       localStorage.setItem('tarvik_ui_scale_v1', String(s));
     },
-    [{ documents: docs }, scale],
-  );
-  await page.goto(server.url);
-  await until(
-    () => page.evaluate(() => window.__TARVIK_STANDIN__?.calls.filter((c) => c.cmd === 'plugin:event|listen').length === 8),
-    'the event subscriptions',
-  );
-  await until(() => page.evaluate(() => window.__TARVIK_STANDIN__.calls.some((c) => c.cmd === 'load_tarvik_feeds')), 'the feeds');
+    arg: [{ documents: docs }, scale],
+  });
+  await until(async () => (await standinCalls(page, 'load_tarvik_feeds')).length > 0, 'the feeds');
   await page.evaluate(() => document.fonts.ready);
   return page;
 }
 
-const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const tab = (page, name) => page.getByRole('button', { name, exact: true }).click();
 
 

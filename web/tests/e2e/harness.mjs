@@ -118,3 +118,61 @@ export async function until(fn, what, timeoutMs = 15000) {
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+
+/** A page of the stand-in build: uncaught errors go to `pageErrors`; `prepare(page)` runs before it loads
+ *  (routes); `init(arg)` runs before the page's own scripts on every load; with `clock` the page runs on
+ *  playwright's clock (time flows until a test moves it). Resolves once the page has subscribed to the
+ *  native events. */
+export async function openStandin(context, pageErrors, url, { size = { width: 700, height: 880 }, clock = false, prepare = null, init = null, arg = null } = {}) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  await page.setViewportSize(size);
+  if (prepare) await prepare(page);
+  if (clock) await page.clock.install();
+  if (init) await page.addInitScript(init, arg);
+  await page.goto(url);
+  await subscribed(page);
+  return page;
+}
+
+/** Events sent before the page has subscribed are lost: waits for all eight subscriptions. */
+export async function subscribed(page) {
+  await until(
+    () => page.evaluate(() => window.__TARVIK_STANDIN__?.calls.filter((c) => c.cmd === 'plugin:event|listen').length === 8),
+    'the event subscriptions',
+  );
+}
+
+/** Reloads and waits for the new document (the old one's mark gone) to subscribe. */
+export async function reload(page) {
+  await page.evaluate(() => (window.__E2E_OLD_DOCUMENT__ = true));
+  await page.reload();
+  await until(() => page.evaluate(() => window.__E2E_OLD_DOCUMENT__ !== true), 'the new document');
+  await subscribed(page);
+}
+
+/** Sends a native event to the page through the stand-in. */
+export const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
+
+/** The calls of one command the page has made to the stand-in. */
+export const standinCalls = (page, cmd) => page.evaluate((c) => window.__TARVIK_STANDIN__.calls.filter((x) => x.cmd === c), cmd);
+
+/** A key of the page's local storage (null when not stored). */
+export const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+
+/** Waits until a key of the page's local storage holds `value` (null: until it is removed). */
+export async function untilStored(page, key, value) {
+  await until(async () => (await stored(page, key)) === value, `${key} stored as ${JSON.stringify(value)}`);
+}
+
+/** Waits until no transition or finite animation is running (a screenshot then shows the settled colours;
+ *  endless ones, a spinner's, never end). */
+export async function settled(page) {
+  await until(
+    () => page.evaluate(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)),
+    'the transitions to end',
+  );
+}
+
+/** Waits for the page's next painted frame: whatever an event did synchronously is on screen and sent. */
+export const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(null))));

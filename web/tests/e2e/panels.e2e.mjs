@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, webDir, contextRunner } from './harness.mjs';
+import { contextRunner, emit, ensureBuilt, launch, nextFrame, openStandin, outDir, runCases, serve, settled, standinCalls, until, untilStored, webDir } from './harness.mjs';
 
 const fixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8');
 // The empty state's waystone example (Dread Path, tier 15, leech, weakness and chaos lines).
@@ -28,35 +28,28 @@ const SIZES = [
 
 /** A page with the sample documents, the given active build and text size, the feeds loaded. */
 async function open(context, { build, scale = '100', width = 700, height = 880, weapon = null }) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  await page.setViewportSize({ width, height });
-  await page.addInitScript(
-    ([b, s, w]) => {
+  const page = await openStandin(context, pageErrors, server.url, {
+    size: { width, height },
+    init: ([b, s, w]) => {
       localStorage.setItem('tarvik_active_build', b);
       localStorage.setItem('tarvik_ui_scale_v1', s);
       if (w) localStorage.setItem('tarvik_equipped_weapon', w);
       window.__TARVIK_STANDIN_CONFIG__ = { feedsDelayMs: 0 };
     },
-    [build, scale, weapon],
-  );
-  await page.goto(server.url);
-  await until(
-    () => page.evaluate(() => window.__TARVIK_STANDIN__?.calls.filter((c) => c.cmd === 'plugin:event|listen').length === 8),
-    'the event subscriptions',
-  );
+    arg: [build, scale, weapon],
+  });
   await until(() => page.evaluate(() => /1 Div/.test(document.body.innerText)), 'the feeds');
   await page.evaluate(() => document.fonts.ready);
   return page;
 }
 
 const appraise = async (page, text) => {
-  await page.evaluate((t) => window.__TARVIK_STANDIN__.emit('appraise-item', t), text);
+  await emit(page, 'appraise-item', text);
   await page.getByTestId('result-card').waitFor();
 };
 const shown = (page, id) => page.getByTestId(id).count();
 const texts = (page, id) => page.getByTestId(id).allInnerTexts();
-const queries = (page) => page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'query_trade2').length);
+const queries = async (page) => (await standinCalls(page, 'query_trade2')).length;
 
 /** Screenshots of the appraisal at every size, each in a fresh context: the card and what follows it
  *  in the default window; in the smallest window what the player sees once the panel is scrolled to. */
@@ -67,7 +60,7 @@ async function shots(name, options, prepare, focus) {
     try {
       const page = await open(context, { ...options, scale, width, height });
       await prepare(page);
-      await page.waitForTimeout(150);
+      await settled(page);
       const file = join(outDir, `panel-${name}-${label}.png`);
       if (width === 540) {
         await page.getByTestId(focus).evaluate((el) => el.scrollIntoView({ block: 'start' }));
@@ -113,7 +106,7 @@ const failed = await runCases('card panels', [
         assert.equal(flags.length, 3);
         assert.match(flags[0], /Monsters Cannot Be Leeched From[\s\S]*BRICK · BUILD/i);
         for (const id of ['weapon-line', 'resistance-chips', 'craft-potential', 'base-advice-panel']) assert.equal(await shown(page, id), 0, id);
-        await page.waitForTimeout(200);
+        await nextFrame(page);
         assert.equal(await queries(page), 0);
         await shots('waystone', { build: 'warrior/earthquake-titan' }, tryWaystone, 'waystone-panel');
       }),
@@ -139,7 +132,7 @@ const failed = await runCases('card panels', [
         assert.match(await page.getByTestId('chance-target-line').innerText(), /^Headhunter · ~54\.8 Div \(12,400 Ex\)$/);
         assert.ok((await shown(page, 'craft-build')) >= 1);
         await page.getByTestId('base-trade').click();
-        const opened = await page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'plugin:opener|open_url').map((c) => c.args.url));
+        const opened = (await standinCalls(page, 'plugin:opener|open_url')).map((c) => c.args.url);
         assert.equal(opened.length, 1);
         const q = JSON.parse(decodeURIComponent(opened[0].split('?q=')[1]));
         assert.deepEqual(q.query.filters.misc_filters, { filters: { ilvl: { min: 84 } } });
@@ -188,7 +181,7 @@ const failed = await runCases('card panels', [
         assert.equal(await shown(page, 'weapon-change'), 0);
         await page.getByTestId('weapon-save').click();
         await page.getByTestId('weapon-saved').waitFor();
-        assert.equal(await page.evaluate(() => localStorage.getItem('tarvik_equipped_weapon')), bow.trim());
+        await untilStored(page, 'tarvik_equipped_weapon', bow.trim());
         await appraise(page, fixture('weapon-bow-saved'));
         assert.match(await page.getByTestId('weapon-change').innerText(), /^-\d+\.\d% Downgrade$/);
         assert.equal(await page.getByTestId('weapon-save').innerText(), 'Replace My Weapon');
@@ -196,9 +189,9 @@ const failed = await runCases('card panels', [
         await appraise(page, bow);
         await page.getByTestId('weapon-clear').click();
         assert.equal(await page.getByTestId('weapon-save').innerText(), 'Save as My Weapon');
-        assert.equal(await page.evaluate(() => localStorage.getItem('tarvik_equipped_weapon')), null);
+        await untilStored(page, 'tarvik_equipped_weapon', null);
         // The hotkey's event saves without changing the card's item.
-        await page.evaluate((t) => window.__TARVIK_STANDIN__.emit('save-equipped-weapon', t), bow);
+        await emit(page, 'save-equipped-weapon', bow);
         await page.getByTestId('weapon-saved').waitFor();
       }),
   ],

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, contextRunner } from './harness.mjs';
+import { contextRunner, emit, ensureBuilt, launch, openStandin, outDir, reload, runCases, serve, standinCalls, stored, until, untilStored } from './harness.mjs';
 import { projectVersion } from '../../tools/project-version.mjs';
 
 const documents = {
@@ -21,33 +21,19 @@ ensureBuilt();
 const server = await serve();
 const browser = await launch();
 
-async function open(context, config = {}, { clock = false } = {}) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  await page.setViewportSize({ width: 700, height: 880 });
-  if (clock) await page.clock.install();
-  await page.addInitScript((cfg) => {
-    window.__TARVIK_STANDIN_CONFIG__ = cfg;
-  }, { documents, ...config });
-  await page.goto(server.url);
-  await subscribed(page);
-  return page;
+function open(context, config = {}, { clock = false } = {}) {
+  return openStandin(context, pageErrors, server.url, {
+    clock,
+    init: (cfg) => {
+      window.__TARVIK_STANDIN_CONFIG__ = cfg;
+    },
+    arg: { documents, ...config },
+  });
 }
 
-/** Events sent before the page has subscribed are lost: wait for all eight subscriptions. */
-async function subscribed(page) {
-  await until(
-    () => page.evaluate(() => window.__TARVIK_STANDIN__?.calls.filter((c) => c.cmd === 'plugin:event|listen').length === 8),
-    'the event subscriptions',
-  );
-}
-
-const emit = (page, event, payload = null) =>
-  page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
 const calls = (page) => page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => !c.cmd.startsWith('plugin:')));
 const text = (page, testId) => page.getByTestId(testId).innerText();
 const rootFont = (page) => page.evaluate(() => getComputedStyle(document.documentElement).fontSize);
-const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
 const priceLine = async (page) => /^1 Div ≈ 202 Ex · poe\.ninja$/.test((await text(page, 'footer-line')).trim());
 
 const { pageErrors, withContext } = contextRunner(browser);
@@ -71,7 +57,7 @@ const failed = await runCases('page shell', [
 
         await until(() => priceLine(page), 'the price line');
         assert.equal(await text(page, 'header-line'), `PoE2 1.0 · 2 Builds · v${projectVersion()}`);
-        assert.equal(await stored(page, 'tarvik_active_build'), 'ranger/lightning-arrow');
+        await untilStored(page, 'tarvik_active_build', 'ranger/lightning-arrow');
         assert.equal(await page.getByTestId('pin').getAttribute('aria-pressed'), 'false');
       }),
   ],
@@ -85,8 +71,7 @@ const failed = await runCases('page shell', [
         assert.equal(await text(page, 'ui-scale'), '130%');
         assert.equal(await page.getByTestId('pin').getAttribute('title'), 'Pinned on top — click to let window go behind other apps');
 
-        await page.reload();
-        await subscribed(page);
+        await reload(page);
         assert.equal(await rootFont(page), '20.8px');
         assert.equal(await text(page, 'ui-scale'), '130%');
         assert.equal(await page.getByTestId('pin').getAttribute('aria-pressed'), 'true');
@@ -107,8 +92,7 @@ const failed = await runCases('page shell', [
           localStorage.setItem('tarvik_f5_hideout_v1', '1');
           localStorage.setItem('tarvik_always_on_top_v1', '1');
         });
-        await page.reload();
-        await subscribed(page);
+        await reload(page);
         assert.equal(await text(page, 'ui-scale'), '115%');
         assert.equal(await stored(page, 'tarvik_active_stage'), '60');
         assert.equal(await page.getByTestId('pin').getAttribute('aria-pressed'), 'false');
@@ -255,7 +239,7 @@ const failed = await runCases('page shell', [
         assert.equal(await main.getAttribute('data-view'), 'appraise');
 
         const drags = () =>
-          page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'plugin:window|start_dragging').length);
+          standinCalls(page, 'plugin:window|start_dragging').then((c) => c.length);
         await page.getByRole('button', { name: 'Shop', exact: true }).click();
         assert.equal(await drags(), 0);
         await page.getByRole('heading', { name: 'TARVIK COMPANION' }).click();
@@ -292,8 +276,7 @@ const failed = await runCases('page shell', [
           await page.evaluate((s) => {
             localStorage.setItem('tarvik_ui_scale_v1', String(s));
           }, scale);
-          await page.reload();
-          await subscribed(page);
+          await reload(page);
           await until(() => priceLine(page), 'the price line');
           const got = await layout();
           const at = `${width} x ${height} at ${scale} %`;

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ensureBuilt, launch, outDir, runCases, serve, until, webDir, contextRunner } from './harness.mjs';
+import { contextRunner, emit, ensureBuilt, launch, openStandin, outDir, runCases, serve, standinCalls, until, webDir } from './harness.mjs';
 
 const fixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8');
 const RARE = fixture('rare-amulet-plain'); // grade A against the sample builds, four enabled rows
@@ -49,28 +49,21 @@ const server = await serve();
 const browser = await launch();
 const { pageErrors, withContext } = contextRunner(browser);
 
-async function open(context, { config = {}, scale = null, size = { width: 700, height: 880 } } = {}) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  await page.setViewportSize(size);
-  await page.addInitScript(
-    ([cfg, s]) => {
+async function open(context, { config = {}, scale = null, size = { width: 700, height: 880 }, clock = false } = {}) {
+  const page = await openStandin(context, pageErrors, server.url, {
+    size,
+    clock,
+    init: ([cfg, s]) => {
       window.__TARVIK_STANDIN_CONFIG__ = cfg;
       if (s) localStorage.setItem('tarvik_ui_scale_v1', String(s));
     },
-    [config, scale],
-  );
-  await page.goto(server.url);
-  await until(
-    () => page.evaluate(() => window.__TARVIK_STANDIN__?.calls.filter((c) => c.cmd === 'plugin:event|listen').length === 8),
-    'the event subscriptions',
-  );
+    arg: [config, scale],
+  });
   await until(async () => (await page.getByTestId('footer-line').innerText()).startsWith('1 Div'), 'the documents');
   return page;
 }
 
-const emit = (page, event, payload = null) => page.evaluate(([e, p]) => window.__TARVIK_STANDIN__.emit(e, p), [event, payload]);
-const tradeCalls = (page) => page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'query_trade2'));
+const tradeCalls = (page) => standinCalls(page, 'query_trade2');
 const resultState = (page) =>
   page.evaluate(() => {
     const el = document.querySelector('[data-testid="trade-result"]');
@@ -110,7 +103,7 @@ const failed = await runCases('trade comparisons and shop', [
         assert.equal(await firstBox.isChecked(), false);
 
         await page.getByTestId('open-trade').click();
-        const opened = await page.evaluate(() => window.__TARVIK_STANDIN__.calls.filter((c) => c.cmd === 'plugin:opener|open_url'));
+        const opened = await standinCalls(page, 'plugin:opener|open_url');
         assert.equal(opened[0].args.url, 'http://127.0.0.1:47802/trade2/search/poe2/Conquerors%20of%20Wraeclast/standin1');
       }),
   ],
@@ -171,11 +164,11 @@ const failed = await runCases('trade comparisons and shop', [
     () =>
       withContext(async (context) => {
         const error = 'Trade2 returned HTTP 400 Bad Request: {"error":{"code":2,"message":"Invalid query"}}';
-        const page = await open(context, { config: { tradeReplies: [failedSearch(error)] } });
+        const page = await open(context, { config: { tradeReplies: [failedSearch(error)] }, clock: true });
         await emit(page, 'appraise-item', RARE);
         await until(async () => (await resultState(page)) === error, 'the error in the result area');
         assert.equal(await page.getByTestId('cooldown-banner').count(), 0);
-        await page.waitForTimeout(3000);
+        await page.clock.runFor(3000);
         assert.equal((await tradeCalls(page)).length, 1);
         assert.equal(await resultState(page), error);
       }),

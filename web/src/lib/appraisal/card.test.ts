@@ -37,15 +37,16 @@ describe('head chips', () => {
   it('sockets, corrupted and item level follow in order; a waystone has no open-affix chip', () => {
     expect([socketText(0), socketText(1), socketText(3)]).toEqual([null, '1 Socket', '3 Sockets']);
     const it = item({ rollQualityPct: 96, openAffixes: 1, openPrefixes: 1, openSuffixes: 0, corrupted: true, socketCount: 1, itemLevel: 81 });
-    expect(headChips(it, false, false).map((c) => c.text)).toEqual(['Roll: 96%', '+1 Open Prefix', 'Corrupted', '1 Socket', 'ilvl 81']);
-    expect(headChips(it, true, false).map((c) => c.text)).toEqual(['Corrupted', '1 Socket', 'ilvl 81']);
+    expect(headChips(it, 'rare').map((c) => c.text)).toEqual(['Roll: 96%', '+1 Open Prefix', 'Corrupted', '1 Socket', 'ilvl 81']);
+    expect(headChips(it, 'waystone').map((c) => c.text)).toEqual(['Corrupted', '1 Socket', 'ilvl 81']);
+    expect(headChips(it, 'base-advice').map((c) => c.text)).toEqual(['+1 Open Prefix', 'Corrupted', '1 Socket', 'ilvl 81']);
   });
 
   it('a gem shows its level and quality where other items show sockets', () => {
     const gem = parseItemText(
       ['Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Level: 18', 'Quality: +20% (augmented)', '--------', 'Sockets: S S S S'].join('\n'),
     )!;
-    expect(headChips(gem, false, false).map((c) => c.text)).toEqual(['Level 18', 'Quality +20%']);
+    expect(headChips(gem, 'rare').map((c) => c.text)).toEqual(['Level 18', 'Quality +20%']);
   });
 
   it.each<[string, string[], string[], string[]]>([

@@ -3,6 +3,8 @@ import type { Appraisal, Grade, ItemMod, ParsedItem } from '../item/types';
 import type { Tone } from '../tones';
 import { rollChipTone } from './rolls';
 import { gemFacts } from '../item/gem';
+import { isHighRoll } from '../item/grade';
+import type { CardCase } from './panels';
 
 export interface CardChip {
   text: string;
@@ -32,10 +34,12 @@ export function socketText(count: number): string | null {
   return count === 1 ? '1 Socket' : `${count} Sockets`;
 }
 
-/** The head's chips after the verdict chip, in order. */
-export function headChips(item: ParsedItem, isWaystone: boolean, hasBaseAdvice: boolean): CardChip[] {
+/** The head's chips after the verdict chip, in order: a waystone's or a base advice's card shows no roll
+ *  chip, a waystone's no open affixes. */
+export function headChips(item: ParsedItem, card: CardCase): CardChip[] {
   const chips: CardChip[] = [];
-  const roll = rollChipText(item, isWaystone || hasBaseAdvice);
+  const isWaystone = card === 'waystone';
+  const roll = rollChipText(item, isWaystone || card === 'base-advice');
   if (roll !== null) chips.push({ text: roll, tone: rollChipTone(item.rollQualityPct ?? 0), testId: 'chip-roll' });
   const open = isWaystone ? null : openAffixText(item);
   if (open !== null) chips.push({ text: open, tone: 'blue', testId: 'chip-open' });
@@ -113,6 +117,9 @@ export interface ModGroup {
   mods: ItemMod[];
 }
 
+/** A modifier with rolls the item could have rolled otherwise (the unique's "Variable Rolls"). */
+export const isVariableMod = (m: ItemMod): boolean => m.isVariable && m.rolls.length > 0;
+
 /** The rolls tab's lines without ranges, each kind under its own label: implicits, enchants and runes
  *  are never the unique's own fixed modifiers. */
 export function fixedModGroups(fixedMods: readonly ItemMod[], hasVariable: boolean): ModGroup[] {
@@ -150,7 +157,7 @@ export type UnusedUniqueCase = 'demand' | 'high-roll' | 'disenchant';
 /** Which paragraph a unique used by no build gets. */
 export function unusedUniqueCase(priceEx: number, rollQualityPct: number | null): UnusedUniqueCase {
   if (priceEx >= 20) return 'demand';
-  if (rollQualityPct !== null && rollQualityPct >= 82) return 'high-roll';
+  if (isHighRoll(rollQualityPct)) return 'high-roll';
   return 'disenchant';
 }
 

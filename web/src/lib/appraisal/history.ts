@@ -2,6 +2,7 @@
 // bring back at start.
 import type { TradeResult } from '../commands';
 import type { TradeStatFilter } from '../item/types';
+import { isRecord } from '../record';
 
 export const HISTORY_LIMIT = 10;
 /** A stored entry whose item text is longer than this is not taken back (no item text comes close). */
@@ -35,9 +36,6 @@ export function entryForText(history: readonly HistoryEntry[], text: string): Hi
   return history.find((e) => e.rawText.trim() === t);
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 

@@ -17,7 +17,9 @@ export interface BaseAdviceLike {
   headline: string;
 }
 
-export type PanelCase = 'waystone' | 'base-advice' | 'price' | 'no-price' | 'guidance';
+/** The card's case: which panel it shows, and (for 'rare', an item the build fits judge) the guidance
+ *  panel, the active build's line and the rare comparison. */
+export type CardCase = 'waystone' | 'base-advice' | 'price' | 'no-price' | 'rare';
 
 export interface CardInputs {
   appraisal: Appraisal;
@@ -35,12 +37,12 @@ export function shownGrade(c: CardInputs): Grade {
   return c.waystone?.grade ?? c.baseAdvice?.grade ?? c.magicGrade ?? c.appraisal.grade;
 }
 
-export function panelCase(c: CardInputs): PanelCase {
+export function cardCase(c: Pick<CardInputs, 'appraisal' | 'waystone' | 'baseAdvice'>): CardCase {
   if (c.waystone) return 'waystone';
   if (c.baseAdvice) return 'base-advice';
   if (c.appraisal.economy) return 'price';
   if (c.appraisal.unjudged) return 'no-price';
-  return 'guidance';
+  return 'rare';
 }
 
 /** Verdicts that tell the player to sell the item to a vendor or break it down. */
@@ -57,10 +59,16 @@ export interface CardVerdict {
  *  base worth crafting is never told to be vendored. */
 export function cardVerdict(c: CardInputs): CardVerdict {
   const a = c.appraisal;
-  if (c.waystone) return { label: `WAYSTONE · ${c.waystone.verdict}`, guidance: a.guidance };
-  if (c.baseAdvice) return { label: c.baseAdvice.headline, guidance: a.guidance };
   const own = { label: a.actionLabel, guidance: a.guidance };
-  if (a.economy || a.unjudged) return own;
+  switch (cardCase(c)) {
+    case 'waystone':
+      return { label: `WAYSTONE · ${c.waystone!.verdict}`, guidance: a.guidance };
+    case 'base-advice':
+      return { label: c.baseAdvice!.headline, guidance: a.guidance };
+    case 'price':
+    case 'no-price':
+      return own;
+  }
   if (c.magicGrade) {
     return {
       label: 'CRAFT BASE — KEEP',

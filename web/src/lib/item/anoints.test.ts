@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { anointCostText, anointTotalText, describeAnoint, emotionPriceEx, emotionPriceText, hasInspectorContent, inspectAnoints, recipeText } from './anoints';
+import { anointCostText, anointTotalText, emotionPriceEx, emotionPriceText, hasInspectorContent, inspectAnoints, recipeText } from './anoints';
 import { parseItemText } from './parser';
 import { itemText } from './__fixtures__';
 import type { AnointsFeed, EconomyFeed } from '../documents';
@@ -130,7 +130,10 @@ describe('prices and names', () => {
   });
 
   it('names an emotion missing from the feed by its slug in words', () => {
-    const view = describeAnoint({ name: 'Odd', stats: ['a', 3 as never], emotions: ['dread_fury', 'gone_missing'] }, feed, null)!;
+    const odd = parse(itemText('rare-amulet-anointed').replace('Allocates Heavy Frost', 'Allocates Odd'));
+    const oddFeed = { ...feed, anoints: [{ name: 'Odd', stats: ['a', 3 as never], emotions: ['dread_fury', 'gone_missing'] }] };
+    const got = inspectAnoints(odd, oddFeed, null, null);
+    const view = got?.kind === 'amulet' ? got.allocated! : null!;
     expect(view.emotions.map((e) => [e.name, e.short])).toEqual([['dread fury', 'fury'], ['gone missing', 'missing']]);
     expect(view.stats).toEqual(['a']);
   });

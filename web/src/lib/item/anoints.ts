@@ -6,6 +6,7 @@ import { cleanModLine } from './rolls';
 import { round1 } from './numbers';
 import { exAmount, formatPrice } from './format';
 import { shopDivineEx } from '../feeds';
+import { isRecord, strings } from '../record';
 
 export interface AnointEmotion {
   slug: string;
@@ -39,8 +40,6 @@ interface Emotion {
   short: string;
 }
 
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-const strings = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 const nonEmpty = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 const positive = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v > 0;
 const distilled = (lowerName: string) => lowerName.replace('liquid ', 'distilled ');
@@ -106,16 +105,6 @@ function viewOf(anoint: Anoint, bySlug: Map<string, Emotion>, economy: EconomyFe
 function slugIndex(emotions: Emotion[]): Map<string, Emotion> {
   // For a repeated slug the last entry counts.
   return new Map(emotions.map((e) => [e.slug, e]));
-}
-
-/** The view of one anoint entry with its recipe's names and prices. */
-export function describeAnoint(
-  entry: AnointsFeed['anoints'][number],
-  feed: AnointsFeed | null | undefined,
-  economy: EconomyFeed | null | undefined,
-): AnointView | null {
-  const [anoint] = anointsOf({ anoints: [entry], emotions: [] });
-  return anoint ? viewOf(anoint, slugIndex(emotionsOf(feed)), economy) : null;
 }
 
 const ALLOCATES = /^Allocates\s+(.+)$/i;

@@ -6,7 +6,7 @@ import { economyLeague } from '../feeds';
 import { buildCurrencyQuery, buildUniqueQuery } from './query';
 import { fitBuilds } from './fit';
 import { atLeastDivines, formatPrice } from './format';
-import { gradeItem } from './grade';
+import { gradeItem, isHighRoll } from './grade';
 import { lookupEconomy } from './economy';
 
 const plural = (n: number) => (n === 1 ? '' : 's');
@@ -41,7 +41,7 @@ export function verdictFor(
       };
     }
     if (letter === 'B' || letter === 'C') {
-      const highRoll = item.rollQualityPct !== null && item.rollQualityPct >= 82 && p < 8;
+      const highRoll = isHighRoll(item.rollQualityPct) && p < 8;
       return {
         actionLabel: highRoll ? 'HIGH ROLL — CHECK TRADE2' : 'MID-VALUE — STASH / SELL',
         guidance: `Live ${source} floor: ${price}.`,

@@ -96,6 +96,10 @@ describe('rare items', () => {
     ['ilvl 80, one open, fit 55', item('Rare', 80, plain(5)), 55, 'high', 'ilvl 80 · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
     ['ilvl 80, one open, fit 54', item('Rare', 80, plain(5)), 54, 'mid', 'ilvl 80 · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
     ['no item level, fit 45', item('Rare', null, plain(5)), 45, 'mid', 'ilvl 68+ · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
+    ['ilvl 78, one open, fit 55', item('Rare', 78, plain(5)), 55, 'high', 'ilvl 78 · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
+    ['ilvl 77, one open, fit 55', item('Rare', 77, plain(5)), 55, 'mid', 'ilvl 77 · 1 Open Affix', 'Mid-map ilvl 77 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.'],
+    ['ilvl 68, one open, fit 45', item('Rare', 68, plain(5)), 45, 'mid', 'ilvl 68 · 1 Open Affix', 'Mid-map ilvl 68 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.'],
+    ['ilvl 67, one open, fit 45', item('Rare', 67, plain(5)), 45, 'leveling', 'ilvl 67 · 1 Open Affix', 'Campaign ilvl 67 caps max affix tiers — okay for a cheap self-use Exalt while leveling, but save Omens for ilvl 78+ endgame gear.'],
     ['ilvl 60', item('Rare', 60, plain(3)), null, 'leveling', 'ilvl 60 · 3 Open Affixes', 'Campaign ilvl 60 caps max affix tiers — okay for a cheap self-use Exalt while leveling, but save Omens for ilvl 78+ endgame gear.'],
     ['open suffixes only', item('Rare', 84, [['+1 to Strength', 'Prefix', 1], ['+1 to Dexterity', 'Prefix', 2], ['+1 to Intelligence', 'Prefix', 3]]), null, 'high', 'ilvl 84 · 3 Open Affixes', 'Open Suffix → Omen of Dextral Exaltation targets Res / Speed / Crit / Rarity.'],
     ['both kinds open', item('Rare', 84, [['+1 to Strength', 'Prefix', 1], ['+1 to Dexterity', 'Suffix', 2]]), null, 'high', 'ilvl 84 · 4 Open Affixes', '+2P / +2S open → Exalt slam or target with Sinistral/Dextral Omen.'],
@@ -120,8 +124,9 @@ describe('rare items', () => {
     expect(p.action.startsWith(action)).toBe(true);
   });
 
-  it('no box for ilvl 70 at fit 40, nor for a unique', () => {
+  it('no box for ilvl 70 at fit 40 (or 44, below the band), nor for a unique', () => {
     expect(rateCraftPotential(item('Rare', 70, plain(4)), fit(40))).toBeNull();
+    expect(rateCraftPotential(item('Rare', 70, plain(4)), fit(44))).toBeNull();
     expect(rateCraftPotential(item('Rare', 70, plain(4)), null)).toBeNull();
     expect(rateCraftPotential(item('Unique', 80, plain(2)), fit(90))).toBeNull();
   });

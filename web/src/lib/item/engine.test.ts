@@ -1,18 +1,10 @@
 // Item texts through the whole engine against the sample data site's documents: parse, appraise,
 // filter rows, Trade2 query and browser link.
 import { describe, expect, it } from 'vitest';
-import {
-  appraiseItem,
-  buildRareQuery,
-  buildUniqueQuery,
-  buildUniqueStatFilters,
-  findBuildSlot,
-  findUniqueBuilds,
-  parseItemText,
-  rareStatFiltersFor,
-  tradeSearchLink,
-  weaponFamilyOf,
-} from './index';
+import { appraiseItem } from './appraise';
+import { findBuildSlot, findUniqueBuilds } from './fit';
+import { parseItemText, weaponFamilyOf } from './parser';
+import { buildRareQuery, buildUniqueQuery, buildUniqueStatFilters, rareStatFiltersFor, tradeSearchLink } from './query';
 import { itemText, itemTexts } from './__fixtures__';
 import { queryLeague, takeFeeds } from '../feeds';
 import type { ParsedItem } from './types';

@@ -112,6 +112,24 @@ describe('grade of a priced item', () => {
     expect(gradeItem(withRolls(roll), match(p), null, 0)).toEqual({ letter, numeric, headline, estimate, reasons, tone });
   });
 
+  // Each band from its lower edge; just below it, the next band down.
+  it.each<[number, number | null, string]>([
+    [1070, null, 'S+'],
+    [1069.9, null, 'S'],
+    [214, null, 'S'],
+    [213.9, null, 'A'],
+    [30, null, 'A'],
+    [29.9, null, 'B'],
+    [8, null, 'B'],
+    [7.9, null, 'C'],
+    [3, null, 'C'],
+    [2.9, null, 'D'],
+    [2.9, 82, 'C'],
+    [2.9, 81, 'D'],
+  ])('band edge: %d ex, roll %s: %s', (p, roll, letter) => {
+    expect(gradeItem(withRolls(roll), match(p), null, 0).letter).toBe(letter);
+  });
+
   it('adds roll, corruption and sockets to the reasons, three at most', () => {
     const item = withRolls(71, { corrupted: true, socketCount: 3 });
     expect(gradeItem(item, match(300), null, 0).reasons).toEqual(['1+ Div Market', 'Roll 71%', 'Corrupted']);
@@ -218,6 +236,14 @@ describe('grade of an unpriced item', () => {
     [250, 95, 48, '250 DPS Leveling'],
     [100.4, 95, 34, '100 DPS Low'],
     [500, 40, 40, '500 DPS Maps'],
+    [620, 80, 93, '620 DPS Endgame'],
+    [619.9, 80, 80, '620 DPS Maps'],
+    [480, 95, 80, '480 DPS Maps'],
+    [479.9, 95, 62, '480 DPS Mid'],
+    [340, 95, 62, '340 DPS Mid'],
+    [339.9, 95, 48, '340 DPS Leveling'],
+    [220, 95, 48, '220 DPS Leveling'],
+    [219.9, 95, 34, '220 DPS Low'],
   ])('weapon at %d q20 DPS with fit %d: %d', (q20, score, numeric, reason) => {
     const bow = parse(itemText('rare-bow-advanced'));
     const item: ParsedItem = { ...bow, itemLevel: 75, modLines: [], weaponStats: { pdps: 1, edps: 1, totalDps: 2, q20TotalDps: q20 } };
@@ -250,6 +276,17 @@ describe('grade of an unpriced item', () => {
     [55, 'B', 'Mid Dump Tab', 'Mid Dump', 'mid', 75],
     [40, 'C', 'Low-Tier / Budget', 'Budget / Dump', 'low', 75],
     [40, 'C', 'Leveling Gear', 'Leveling Gear', 'low', 30],
+    [90, 'S+', 'Endgame Jackpot', 'Endgame BiS', 'jackpot', 75],
+    [89, 'S', 'High-End Meta', 'High-End Meta', 'jackpot', 75],
+    [80, 'S', 'High-End Meta', 'High-End Meta', 'jackpot', 75],
+    [79, 'A', 'Strong Trade', 'Strong Trade', 'strong', 75],
+    [68, 'A', 'Strong Trade', 'Strong Trade', 'strong', 75],
+    [67, 'B', 'Mid Dump Tab', 'Mid Dump', 'mid', 75],
+    [52, 'B', 'Mid Dump Tab', 'Mid Dump', 'mid', 70],
+    [52, 'B', 'Early Maps', 'Early Maps', 'mid', 69],
+    [51, 'C', 'Low-Tier / Budget', 'Budget / Dump', 'low', 65],
+    [36, 'C', 'Leveling Gear', 'Leveling Gear', 'low', 64],
+    [35, 'D', 'Vendor / Salvage', 'Vendor / Salvage', 'trash', 75],
     [20, 'D', 'Vendor / Salvage', 'Vendor / Salvage', 'trash', 75],
     [0, 'D', 'Vendor / Salvage', 'Vendor / Salvage', 'trash', null],
   ])('points %d: %s', (score, letter, headline, estimate, tone, il) => {

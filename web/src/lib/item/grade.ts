@@ -21,7 +21,12 @@ interface PricedRow {
   tone: GradeTone;
 }
 
-const highRoll = (item: ParsedItem) => item.rollQualityPct !== null && item.rollQualityPct >= 82;
+/** The roll quality from which an item's rolls count as high (worth a look on Trade2). */
+export const HIGH_ROLL_PCT = 82;
+
+export const isHighRoll = (rollQualityPct: number | null): boolean => rollQualityPct !== null && rollQualityPct >= HIGH_ROLL_PCT;
+
+const highRoll = (item: ParsedItem) => isHighRoll(item.rollQualityPct);
 
 const PRICED_ROWS: PricedRow[] = [
   { when: (p, d) => atLeastDivines(p, d, 5), letter: 'S+', numeric: 99, headline: () => 'Chase Jackpot', divineEstimate: true, lead: 'T0 Chase', tone: 'jackpot' },

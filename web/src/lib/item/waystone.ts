@@ -247,8 +247,3 @@ export function noFlagsText(activeBuild: BuildPreset | null | undefined): string
   const title = typeof activeBuild?.title === 'string' && activeBuild.title !== '' ? activeBuild.title : 'your build';
   return `Zero brick or danger mods detected for ${title} — safe to run!`;
 }
-
-/** The card's verdict chip for a waystone. */
-export function waystoneActionLabel(check: WaystoneCheck): string {
-  return `WAYSTONE · ${check.verdict}`;
-}

@@ -3,6 +3,7 @@
 import type { BuildSlot, SlotAffix } from '../documents';
 import { listingModMatchesAffix } from '../item/matching';
 import { num, roundHalfUp } from '../item/numbers';
+import { strings } from '../record';
 import type { TradeListing } from '../trade/result';
 import { byWeight } from '../trade/unique';
 
@@ -33,7 +34,6 @@ export const MIN_POWER = 25;
 export const MAX_POWER = 118;
 const FALLBACK_TARGET = 220;
 
-const lines = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 
 /** 0.85 of the five heaviest affixes' weights, or 220 when they weigh nothing. */
 export function guideTarget(sorted: readonly SlotAffix[]): number {
@@ -52,7 +52,7 @@ function scoreListing(listing: TradeListing, affixes: readonly SlotAffix[], targ
   const matched: MatchedMod[] = [];
   const extra: string[] = [];
   // Socketed runes never count: the listing is compared on its own modifiers.
-  for (const line of [...lines(listing.implicit_mods), ...lines(listing.explicit_mods), ...lines(listing.enchant_mods)]) {
+  for (const line of [...strings(listing.implicit_mods), ...strings(listing.explicit_mods), ...strings(listing.enchant_mods)]) {
     let best: SlotAffix | null = null;
     for (const a of affixes) {
       const label = String(a.label ?? '');
@@ -82,7 +82,7 @@ function scoreListing(listing: TradeListing, affixes: readonly SlotAffix[], targ
       .slice(0, 3)
       .map((a) => ({ label: a.label, weight: num(a.weight), affix: a.affix })),
     isBestBuy: false,
-    runesNormalized: lines(listing.rune_mods).length > 0,
+    runesNormalized: strings(listing.rune_mods).length > 0,
   };
 }
 

@@ -3,8 +3,9 @@
 // appraisal (the trade settings, the automatic query) reaches them through `AppraisalFlows`.
 import type { TradeResult } from '../commands';
 import { exampleText } from '../appraisal/examples';
-import { entryForText, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
-import { cardVerdict, panelCase, shownGrade, type CardInputs } from '../appraisal/panels';
+import { entryForText, HISTORY_LIMIT, newEntryId, withNewEntry, type HistoryEntry } from '../appraisal/history';
+import { cardCase, cardVerdict, shownGrade, type CardCase, type CardInputs } from '../appraisal/panels';
+import { rowsFor } from '../appraisal/rows';
 import { inspectAnoints, type AnointInspection } from '../item/anoints';
 import { findBaseAdvice, type BaseAdvice } from '../item/bases';
 import { magicBaseGrade, rateCraftPotential, type CraftPotential } from '../item/craft';
@@ -22,8 +23,11 @@ import type { FeedsState } from './feeds.svelte';
 import type { Lifecycle, Timer } from './lifecycle';
 import type { ShellState } from './shell.svelte';
 import type { WeaponState } from './weapon.svelte';
+import { isVariableMod } from '../appraisal/card';
 import { memoLast } from '../memo';
-import { STORAGE_KEYS as K, writeKey } from './storage';
+import { uniqueSearchOf } from '../trade/unique';
+import { focusRunsQuery } from '../trade/auto';
+import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 export type RareTab = 'trade' | 'builds' | 'mods';
 export type UniqueTab = 'rolls' | 'trade' | 'builds';
@@ -59,9 +63,8 @@ export class AppraisalState {
   historyIndex = $state(-1);
   currentItemText = $state('');
   focusedBuildKey = $state('');
-  /** Edited in place by the comparison's rows. */
-  editableFilters = $state<TradeStatFilter[]>([]);
-  tradeResult = $state.raw<TradeResult | null>(null);
+  #editableFilters = $state<TradeStatFilter[]>([]);
+  #tradeResult = $state.raw<TradeResult | null>(null);
   rareTab = $state<RareTab>('trade');
   uniqueTab = $state<UniqueTab>('rolls');
   cardFlash = $state(false);
@@ -93,14 +96,21 @@ export class AppraisalState {
   /** Chance and crafting advice for a normal or magic item the economy does not price. */
   readonly baseAdvice: BaseAdvice | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a || a.economy || a.unjudged || this.waystoneCheck) return null;
+    // Only an item the card would otherwise judge as a rare gets advice.
+    if (!a || cardCase({ appraisal: a, waystone: this.waystoneCheck, baseAdvice: null }) !== 'rare') return null;
     return findBaseAdvice(a.item, this.#s.feeds.economy, this.#s.feeds.builds);
+  });
+
+  /** Which panel the card shows, and whether it is a rare's card (see panels.ts). */
+  readonly cardCase: CardCase | null = $derived.by(() => {
+    const a = this.currentAppraisal;
+    return a ? cardCase({ appraisal: a, waystone: this.waystoneCheck, baseAdvice: this.baseAdvice }) : null;
   });
 
   /** The craft-potential box of the guidance panel, rated with the focused fit. */
   readonly craftPotential: CraftPotential | null = $derived.by(() => {
     const a = this.currentAppraisal;
-    if (!a || a.economy || a.unjudged || this.waystoneCheck || this.baseAdvice) return null;
+    if (!a || this.cardCase !== 'rare') return null;
     return rateCraftPotential(a.item, this.focusedFit);
   });
 
@@ -128,19 +138,13 @@ export class AppraisalState {
   });
 
   readonly shownGrade: Grade | null = $derived(this.#card ? shownGrade(this.#card) : null);
-  readonly panelCase = $derived(this.#card ? panelCase(this.#card) : null);
   readonly #verdict = $derived(this.#card ? cardVerdict(this.#card) : null);
   readonly verdictLabel = $derived(this.#verdict?.label ?? '');
   /** The guidance panel's sentence, in agreement with the verdict. */
   readonly guidance = $derived(this.#verdict?.guidance ?? '');
 
   /** The unique the card compares on Trade2 by name: a priced unique, or one no price is known for. */
-  readonly uniqueSearch: { name: string; base: string } | null = $derived.by(() => {
-    const a = this.currentAppraisal;
-    if (a?.economy?.kind === 'Unique') return { name: a.economy.name, base: a.economy.base };
-    if (a?.unjudged && a.unjudged.uniqueName !== '') return { name: a.unjudged.uniqueName, base: a.unjudged.type };
-    return null;
-  });
+  readonly uniqueSearch: { name: string; base: string } | null = $derived(uniqueSearchOf(this.currentAppraisal));
 
   readonly focusedFit: BuildFit | null = $derived.by(() => {
     const a = this.currentAppraisal;
@@ -154,16 +158,26 @@ export class AppraisalState {
   );
 
   readonly variableMods: ItemMod[] = $derived(
-    this.currentItem?.parsedMods.filter((m) => m.isVariable && m.rolls.length > 0) ?? [],
+    this.currentItem?.parsedMods.filter(isVariableMod) ?? [],
   );
   readonly fixedMods: ItemMod[] = $derived(
-    this.currentItem?.parsedMods.filter((m) => !(m.isVariable && m.rolls.length > 0)) ?? [],
+    this.currentItem?.parsedMods.filter((m) => !isVariableMod(m)) ?? [],
   );
 
   readonly uniqueBuilds: UniqueBuildUse[] = $derived.by(() => {
     const unique = this.uniqueSearch;
     return unique ? findUniqueBuilds(unique.name, this.#s.feeds.builds) : [];
   });
+
+  /** The shown comparison's rows. */
+  get editableFilters(): TradeStatFilter[] {
+    return this.#editableFilters;
+  }
+
+  /** The shown comparison's Trade2 result. */
+  get tradeResult(): TradeResult | null {
+    return this.#tradeResult;
+  }
 
   /** The id of the shown history entry, or null when none is shown. */
   get shownEntryId(): string | null {
@@ -220,35 +234,38 @@ export class AppraisalState {
 
   #showNew(item: ParsedItem): void {
     const { shell, cooldown, feeds } = this.#s;
-    shell.hintText = '';
+    shell.dismissHint();
     cooldown.cancelPendingQuery();
     this.flashCard();
     this.storeEntryState();
-    shell.view = 'appraise';
+    shell.show('appraise');
     this.#show(item.raw, item);
     this.focusedBuildKey = '';
     this.rareTab = 'trade';
     this.uniqueTab = 'rolls';
     this.#flows.newAppraisal(item);
-    this.tradeResult = null;
+    this.#tradeResult = null;
 
     const appraisal = this.currentAppraisal!;
-    if (this.waystoneCheck || this.baseAdvice) {
-      this.editableFilters = [];
-      this.addHistoryEntry(item, appraisal, []);
-      return;
-    }
-    if (appraisal.economy || appraisal.unjudged) {
-      const rows = this.uniqueSearch ? buildUniqueStatFilters(item, feeds.builds) : [];
-      this.editableFilters = rows;
-      this.addHistoryEntry(item, appraisal, rows);
-      return;
-    }
-    const best = appraisal.best;
-    const rows = best ? rareStatFiltersFor(best, item, DEFAULT_ROLL_FLOOR_PCT) : [];
-    this.editableFilters = rows;
+    const rows = this.#rows(DEFAULT_ROLL_FLOOR_PCT);
+    this.#editableFilters = rows;
     this.addHistoryEntry(item, appraisal, rows);
-    if (best) this.focusBuild(best, this.#flows.wantsAutoQuery(appraisal, rows));
+    if (this.cardCase === 'rare' && appraisal.best) this.focusBuild(appraisal.best, this.#flows.wantsAutoQuery(appraisal, rows));
+  }
+
+  /** The rows of the shown appraisal (of its focused fit, for a rare). */
+  #rows(rollFloorPct: number, kept?: readonly TradeStatFilter[]): TradeStatFilter[] {
+    const a = this.currentAppraisal;
+    if (!a || !this.cardCase) return [];
+    return rowsFor({
+      cardCase: this.cardCase,
+      item: a.item,
+      uniqueSearch: this.uniqueSearch !== null,
+      fit: this.focusedFit,
+      builds: this.#s.feeds.builds,
+      rollFloorPct,
+      kept,
+    });
   }
 
   /** Reads the clipboard and appraises a non-empty text; any failure is ignored. */
@@ -293,18 +310,44 @@ export class AppraisalState {
     next[at] = {
       ...next[at],
       focusedBuildKey: this.focusedBuildKey,
-      editableFilters: $state.snapshot(this.editableFilters),
-      tradeResult: this.tradeResult,
+      editableFilters: $state.snapshot(this.#editableFilters),
+      tradeResult: this.#tradeResult,
     };
     this.history = next;
     this.saveHistory();
   }
 
+  /** New rows for the shown comparison, stored in its entry. */
+  setRows(rows: TradeStatFilter[]): void {
+    this.#editableFilters = rows;
+    this.storeEntryState();
+  }
+
+  /** Ticks or edits the minimum of one shown row, stored in its entry. */
+  editRow(index: number, change: Partial<Pick<TradeStatFilter, 'enabled' | 'minVal'>>): void {
+    const row = this.#editableFilters[index];
+    if (!row) return;
+    Object.assign(row, change);
+    this.storeEntryState();
+  }
+
+  /** A comparison is running: the shown result goes (its entry keeps it until the reply). */
+  clearResult(): void {
+    this.#tradeResult = null;
+  }
+
+  /** A comparison that failed is shown when its entry still is; no other entry keeps it. */
+  takeFailure(entryId: string | null, result: TradeResult): void {
+    if (entryId !== null && this.shownEntryId !== entryId) return;
+    this.#tradeResult = result;
+    this.storeEntryState();
+  }
+
   /** Puts a Trade2 result into the entry it was asked for (the shown one keeps it too). */
-  storeResultFor(entryId: string | null, result: TradeResult): void {
+  takeResult(entryId: string | null, result: TradeResult): void {
     const shown = this.history[this.historyIndex];
     if (entryId === null || shown?.id === entryId) {
-      this.tradeResult = result;
+      this.#tradeResult = result;
       this.storeEntryState();
       return;
     }
@@ -321,7 +364,7 @@ export class AppraisalState {
       this.#batch.dirty = true;
       return;
     }
-    writeKey(this.#deps.store, K.history, JSON.stringify(this.history.slice(0, 10)));
+    writeKey(this.#deps.store, K.history, JSON.stringify(this.history.slice(0, HISTORY_LIMIT)));
   }
 
   /** Restored entries, sound ones only (see history.ts). */
@@ -338,28 +381,12 @@ export class AppraisalState {
     this.storeEntryState();
     const entry = this.history[index];
     this.historyIndex = index;
-    this.#s.shell.view = 'appraise';
+    this.#s.shell.show('appraise');
     this.#show(entry.rawText, this.#parse(entry.rawText));
     this.focusedBuildKey = entry.focusedBuildKey;
-    this.tradeResult = entry.tradeResult;
+    this.#tradeResult = entry.tradeResult;
     this.#flows.reopenedEntry(this.currentItem);
-    this.editableFilters = this.#reopenedRows(entry);
-  }
-
-  #reopenedRows(entry: HistoryEntry): TradeStatFilter[] {
-    const a = this.currentAppraisal;
-    if (!a) return [];
-    const copies = () => structuredClone(entry.editableFilters);
-    if (this.uniqueSearch) {
-      return entry.editableFilters.length > 0 ? copies() : buildUniqueStatFilters(a.item, this.#s.feeds.builds);
-    }
-    if (a.economy || a.unjudged) return [];
-    const fit = a.rankings.find((f) => f.preset.key === entry.focusedBuildKey) ?? a.best;
-    if (!fit) return [];
-    if (a.item.weaponStats || entry.editableFilters.length === 0) {
-      return rareStatFiltersFor(fit, a.item, this.#flows.rollFloorPct());
-    }
-    return copies();
+    this.#editableFilters = this.#rows(this.#flows.rollFloorPct(), entry.editableFilters);
   }
 
   showOlderEntry(): void {
@@ -374,16 +401,16 @@ export class AppraisalState {
   focusBuild(fit: BuildFit | null, autoRun = false): void {
     const item = this.currentItem;
     if (!fit || !item) {
-      this.editableFilters = [];
-      this.tradeResult = null;
+      this.#editableFilters = [];
+      this.#tradeResult = null;
       this.storeEntryState();
       return;
     }
     this.focusedBuildKey = fit.preset.key;
-    this.editableFilters = rareStatFiltersFor(fit, item, this.#flows.rollFloorPct());
-    this.tradeResult = null;
+    this.#editableFilters = rareStatFiltersFor(fit, item, this.#flows.rollFloorPct());
+    this.#tradeResult = null;
     this.storeEntryState();
-    if (autoRun && (item.weaponStats || this.editableFilters.some((r) => r.enabled))) this.#flows.queryTrade();
+    if (focusRunsQuery(autoRun, item.weaponStats !== null, this.#editableFilters)) this.#flows.queryTrade();
   }
 
   flashCard(): void {
@@ -394,14 +421,8 @@ export class AppraisalState {
   /** After the documents arrived: a shown appraisal without rows gets them now. */
   buildMissingRows(): void {
     const a = this.currentAppraisal;
-    if (!a || this.editableFilters.length > 0 || this.waystoneCheck || this.baseAdvice) return;
-    let rows: TradeStatFilter[] = [];
-    if (a.economy || a.unjudged) {
-      if (this.uniqueSearch) rows = buildUniqueStatFilters(a.item, this.#s.feeds.builds);
-    } else if (this.focusedFit) {
-      rows = rareStatFiltersFor(this.focusedFit, a.item, this.#flows.rollFloorPct());
-    }
-    this.editableFilters = rows;
+    if (!a || this.#editableFilters.length > 0 || this.cardCase === 'waystone' || this.cardCase === 'base-advice') return;
+    this.#editableFilters = this.#rows(this.#flows.rollFloorPct());
     this.storeEntryState();
   }
 }

@@ -3,8 +3,8 @@ import { exampleText } from '../appraisal/examples';
 import type { TradeResult } from '../commands';
 import { itemText } from '../item/__fixtures__';
 import { buildUniqueStatFilters } from '../item/query';
-import { STORAGE_KEYS as K } from './storage';
-import { harness, useFakeTimers } from './test-harness';
+import { STORAGE_KEYS as K } from '../settings/storage';
+import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 
@@ -49,7 +49,7 @@ describe('a new appraisal', () => {
   it('the rare ring: its card, one history entry, the best fit focused with its rows, a 280 ms flash', async () => {
     const h = await page();
     const a = h.page.appraisal;
-    h.page.shell.view = 'shop';
+    h.page.shell.show('shop');
     h.page.shell.showHint('Hover an item first');
     a.rareTab = 'mods';
     a.tryExample('ring');
@@ -105,7 +105,7 @@ describe('a new appraisal', () => {
     const a = h.page.appraisal;
     a.tryExample('ring');
     const first = a.history[0];
-    a.storeResultFor(first.id, result('stale'));
+    a.takeResult(first.id, result('stale'));
     await vi.advanceTimersByTimeAsync(5000);
     a.tryExample('unique');
     a.appraiseText(`\n${exampleText('ring')}\n\n`);
@@ -186,7 +186,7 @@ describe('reopening entries', () => {
     const a = h.page.appraisal;
     a.appraiseText(ring(1));
     const firstFocus = a.focusedBuildKey;
-    a.storeResultFor(a.history[0].id, result('kept'));
+    a.takeResult(a.history[0].id, result('kept'));
     a.appraiseText(ring(2));
     await vi.advanceTimersByTimeAsync(300);
     a.rareTab = 'mods';
@@ -240,7 +240,7 @@ describe('focusBuild', () => {
     const query = vi.spyOn(h.page, 'queryAppraisalTrade');
     a.tryExample('ring');
     const other = a.currentAppraisal!.rankings.at(-1)!;
-    a.tradeResult = result('old');
+    a.takeResult(null, result('old'));
     a.focusBuild(other);
     expect(a.focusedBuildKey).toBe(other.preset.key);
     expect(a.focusedFit).toBe(other);
@@ -289,11 +289,11 @@ describe('the clipboard and the documents', () => {
     a.appraiseText(ring(1));
     const asked = a.history[0].id;
     a.appraiseText(ring(2));
-    a.storeResultFor(asked, result('late'));
+    a.takeResult(asked, result('late'));
     expect(a.tradeResult).toBeNull();
     expect(a.history.find((e) => e.id === asked)?.tradeResult?.error).toBe('late');
     expect(stored(h)[1].tradeResult.error).toBe('late');
-    a.storeResultFor('gone', result('nowhere'));
+    a.takeResult('gone', result('nowhere'));
     expect(a.history.map((e) => e.tradeResult?.error ?? null)).toEqual([null, 'late']);
   });
 });
@@ -304,7 +304,7 @@ describe('fixtures', () => {
     h.emit('appraise-item', itemText('unique-belt-headhunter'));
     const a = h.page.appraisal;
     expect(a.currentAppraisal?.economy?.kind).toBe('Unique');
-    expect(a.panelCase).toBe('price');
+    expect(a.cardCase).toBe('price');
     expect(a.uniqueTab).toBe('rolls');
     expect(a.variableMods.every((m) => m.isVariable && m.rolls.length > 0)).toBe(true);
     expect(a.variableMods.length + a.fixedMods.length).toBe(a.currentItem!.parsedMods.length);
@@ -347,7 +347,7 @@ describe('items the card cannot judge', () => {
     expect(shown.economy).toBeNull();
     expect(a.verdictLabel).toBe(label);
     expect(a.guidance).toBe(guidance);
-    expect(a.panelCase).toBe('no-price');
+    expect(a.cardCase).toBe('no-price');
     expect(a.shownGrade).toMatchObject({ letter: '?', reasons: [] });
     const said = `${a.verdictLabel} ${a.guidance} ${a.shownGrade!.headline} ${a.shownGrade!.estimate}`;
     expect(said).not.toMatch(/vendor|salvage|disenchant|shard|full|6\/6/i);

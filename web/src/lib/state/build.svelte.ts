@@ -2,8 +2,8 @@
 // whose choice the build is: the player's own pick, kept under `tarvik_my_build` across starts, wins over
 // a build detected from the game's files.
 import type { BuildPreset } from '../documents';
-import { DEFAULT_BUILD_KEY, DEFAULT_STAGE } from './settings';
-import { readKey, removeKey, STORAGE_KEYS as K, writeKey, type StoreSource } from './storage';
+import { DEFAULT_BUILD_KEY, DEFAULT_STAGE } from '../settings/restore';
+import { readKey, removeKey, STORAGE_KEYS as K, writeKey, type StoreSource } from '../settings/storage';
 
 /** Where the chosen build came from: the player's pick, a detection (with its source), or neither. */
 export type BuildChoice = { kind: 'pick' } | { kind: 'detected'; source: string } | { kind: 'none' };
@@ -24,16 +24,19 @@ export class BuildState {
   get activeBuildKey(): string {
     return this.#activeBuildKey;
   }
-  set activeBuildKey(value: string) {
-    this.#activeBuildKey = value;
+
+  /** The chosen build by key, stored with the stage (a pick or a detection also says whose choice it is). */
+  setActiveBuild(key: string): void {
+    this.#activeBuildKey = key;
     if (this.#restored) this.#store_();
   }
 
   get activeStage(): number {
     return this.#activeStage;
   }
-  set activeStage(value: number) {
-    this.#activeStage = value;
+
+  setActiveStage(level: number): void {
+    this.#activeStage = level;
     if (this.#restored) this.#store_();
   }
 
@@ -48,7 +51,7 @@ export class BuildState {
 
   /** The player picked (or synced) this build: it becomes the chosen one and is kept as their pick. */
   pick(key: string): void {
-    this.activeBuildKey = key;
+    this.setActiveBuild(key);
     writeKey(this.#store, K.myBuild, key);
     this.#choice = { kind: 'pick' };
   }
@@ -56,7 +59,7 @@ export class BuildState {
   /** A detected build becomes the chosen one; it is no pick of the player's. */
   detected(key: string, source: string): void {
     removeKey(this.#store, K.myBuild);
-    this.activeBuildKey = key;
+    this.setActiveBuild(key);
     this.#choice = { kind: 'detected', source };
   }
 
@@ -84,7 +87,7 @@ export class BuildState {
   /** After a build list arrived: a chosen key the list does not hold becomes its first build's. */
   keepKnownBuild(): void {
     const builds = this.#builds();
-    if (builds.length > 0 && !builds.some((b) => b.key === this.activeBuildKey)) this.activeBuildKey = builds[0].key;
+    if (builds.length > 0 && !builds.some((b) => b.key === this.activeBuildKey)) this.setActiveBuild(builds[0].key);
   }
 
   #store_(): void {

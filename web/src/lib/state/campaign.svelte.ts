@@ -1,6 +1,6 @@
 // The campaign checklist: the ids of the bonuses already done, and whether the checklist is open.
 import { toggledDone } from '../campaign/bonuses';
-import { STORAGE_KEYS as K, writeKey, type StoreSource } from './storage';
+import { STORAGE_KEYS as K, writeKey, type StoreSource } from '../settings/storage';
 
 export class CampaignState {
   campaignDone = $state<unknown[]>([]);

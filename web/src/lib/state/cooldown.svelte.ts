@@ -5,9 +5,9 @@ import type { Lifecycle, Timer } from './lifecycle';
 
 export class CooldownState {
   /** Seconds left, as shown; 0 when no countdown runs. */
-  cooldownSecs = $state(0);
-  pendingQuery = $state.raw<Trade2Query | null>(null);
-  pendingEntryId = $state<string | null>(null);
+  #cooldownSecs = $state(0);
+  #pendingQuery = $state.raw<Trade2Query | null>(null);
+  #pendingEntryId = $state<string | null>(null);
 
   /** When the countdown ends, on `#now`'s clock. */
   #deadline: number | null = null;
@@ -22,6 +22,26 @@ export class CooldownState {
     this.#onEnd = onEnd;
   }
 
+  get cooldownSecs(): number {
+    return this.#cooldownSecs;
+  }
+
+  /** The comparison query waiting for the countdown to end, if any. */
+  get pendingQuery(): Trade2Query | null {
+    return this.#pendingQuery;
+  }
+
+  /** The history entry the waiting query was asked for (null: the appraisal shown without one). */
+  get pendingEntryId(): string | null {
+    return this.#pendingEntryId;
+  }
+
+  /** Holds a query to run when the countdown ends, in place of any held before. */
+  holdQuery(query: Trade2Query, entryId: string | null): void {
+    this.#pendingQuery = query;
+    this.#pendingEntryId = entryId;
+  }
+
   /** Starts or lengthens the countdown (never shortens it); one timer at most. */
   startCooldownCountdown(seconds: number): void {
     this.#deadline = extendDeadline(this.#deadline, this.#now(), seconds);
@@ -33,23 +53,23 @@ export class CooldownState {
   #update(): void {
     if (this.#deadline === null) return;
     const now = this.#now();
-    this.cooldownSecs = secondsLeft(this.#deadline, now);
-    if (this.cooldownSecs > 0) {
+    this.#cooldownSecs = secondsLeft(this.#deadline, now);
+    if (this.#cooldownSecs > 0) {
       this.#timer.start(() => this.#update(), msUntilNextSecond(this.#deadline, now));
       return;
     }
     this.#deadline = null;
     this.#timer.stop();
-    const query = this.pendingQuery;
+    const query = this.#pendingQuery;
     if (query === null) return;
-    const entryId = this.pendingEntryId;
+    const entryId = this.#pendingEntryId;
     this.cancelPendingQuery();
     this.#onEnd(query, entryId);
   }
 
   /** Drops the query waiting for the countdown; the countdown goes on. */
   cancelPendingQuery(): void {
-    this.pendingQuery = null;
-    this.pendingEntryId = null;
+    this.#pendingQuery = null;
+    this.#pendingEntryId = null;
   }
 }

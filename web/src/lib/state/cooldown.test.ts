@@ -3,7 +3,7 @@ import type { Trade2Query } from '../item/types';
 import { CooldownState } from './cooldown.svelte';
 import type { Timers } from './deps';
 import { Lifecycle } from './lifecycle';
-import { harness, useFakeTimers } from './test-harness';
+import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 
@@ -19,8 +19,7 @@ describe('countdown', () => {
     expect(h.page.cooldown.cooldownSecs).toBe(4);
     h.page.cooldown.startCooldownCountdown(9.2);
     expect(h.page.cooldown.cooldownSecs).toBe(10);
-    h.page.cooldown.pendingQuery = query;
-    h.page.cooldown.pendingEntryId = 'e1';
+    h.page.cooldown.holdQuery(query, 'e1');
     await vi.advanceTimersByTimeAsync(9000);
     expect(h.page.cooldown.cooldownSecs).toBe(1);
     expect(run).not.toHaveBeenCalled();
@@ -68,8 +67,7 @@ describe('countdown from a deadline', () => {
   it('a hidden window wakes late, shows the seconds truly left and ends on the deadline', () => {
     const { w, ended, c } = countdown();
     c.startCooldownCountdown(10);
-    c.pendingQuery = query;
-    c.pendingEntryId = 'e1';
+    c.holdQuery(query, 'e1');
     expect(c.cooldownSecs).toBe(10);
 
     w.later(3200);
@@ -87,7 +85,7 @@ describe('countdown from a deadline', () => {
   it('a longer wait asked for meanwhile moves the deadline; a shorter one does not', () => {
     const { w, ended, c } = countdown();
     c.startCooldownCountdown(4);
-    c.pendingQuery = query;
+    c.holdQuery(query, null);
     w.later(1000);
     c.startCooldownCountdown(10);
     c.startCooldownCountdown(2);

@@ -10,9 +10,10 @@ import { appraiseItem } from '../item/appraise';
 import type { BuildState } from './build.svelte';
 import type { PageDeps } from './deps';
 import type { FeedsState } from './feeds.svelte';
-import { isStageLevel } from './settings';
+import { isStageLevel } from '../settings/restore';
 import type { WeaponState } from './weapon.svelte';
 import type { ZoneState } from './zone.svelte';
+import { isRecord } from '../record';
 
 export const NO_DETECTION_TEXT =
   'No Tarvik .filter/.build or equipped weapon found yet — pick your build below or hover your weapon in-game and press Ctrl+Shift+E.';
@@ -27,9 +28,6 @@ export interface CopilotSlices {
   zone: ZoneState;
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 export class CopilotState {
   /** Text of the last build detection. */
@@ -38,13 +36,13 @@ export class CopilotState {
   #syncsRunning = $state(0);
   syncMessage = $state('');
   syncError = $state('');
-  pickerOpen = $state(false);
+  #pickerOpen = $state(false);
   buildSearch = $state('');
-  classFilter = $state('all');
+  #classFilter = $state('all');
 
   readonly buildRanks = $derived(buildRanks(this.#builds()));
   readonly buildClasses = $derived(buildClasses(this.#builds()));
-  readonly pickerBuilds = $derived(pickerBuilds(this.#builds(), this.classFilter, this.buildSearch));
+  readonly pickerBuilds = $derived(pickerBuilds(this.#builds(), this.#classFilter, this.buildSearch));
 
   #invoke: PageDeps['invoke'];
   #s: CopilotSlices;
@@ -63,16 +61,32 @@ export class CopilotState {
     return this.#s.feeds.builds;
   }
 
-  /** A class chip: that class, or back to every class when it is the chosen one. */
+  get pickerOpen(): boolean {
+    return this.#pickerOpen;
+  }
+
+  openPicker(): void {
+    this.#pickerOpen = true;
+  }
+
+  togglePicker(): void {
+    this.#pickerOpen = !this.#pickerOpen;
+  }
+
+  get classFilter(): string {
+    return this.#classFilter;
+  }
+
+  /** A class chip: that class, or back to every class when it is the chosen one; 'all' shows every class. */
   chooseClass(slug: string): void {
-    this.classFilter = this.classFilter === slug ? 'all' : slug;
+    this.#classFilter = slug === 'all' || this.#classFilter === slug ? 'all' : slug;
   }
 
   /** A row of the picker: that build becomes the player's pick and the picker closes. */
   pickBuild(key: string): void {
     this.#s.build.pick(key);
     this.detectMessage = '';
-    this.pickerOpen = false;
+    this.#pickerOpen = false;
   }
 
   /**
@@ -83,7 +97,7 @@ export class CopilotState {
     const build = matchDetectedBuild(detected, builds);
     if (!build) return;
     this.#s.build.detected(build.key, detected.source ?? '');
-    if (isStageLevel(detected.stage_level)) this.#s.build.activeStage = detected.stage_level;
+    if (isStageLevel(detected.stage_level)) this.#s.build.setActiveStage(detected.stage_level);
     this.detectMessage = `Auto-detected from ${detected.source ?? ''}.`;
   }
 
@@ -119,14 +133,14 @@ export class CopilotState {
     }
     if (!found) {
       this.detectMessage = NO_DETECTION_TEXT;
-      this.pickerOpen = true;
+      this.#pickerOpen = true;
       return;
     }
     this.#s.build.detected(found.build.key, found.source);
     const stage = found.stage ?? stageForAreaLevel(this.#s.zone.areaLevel);
-    if (isStageLevel(stage)) this.#s.build.activeStage = stage;
+    if (isStageLevel(stage)) this.#s.build.setActiveStage(stage);
     this.detectMessage = `Auto-detected ${found.build.title} from ${found.source}.`;
-    this.pickerOpen = false;
+    this.#pickerOpen = false;
   }
 
   /** A sync link dropped for want of a build list: the sync area says so. */

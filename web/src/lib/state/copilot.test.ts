@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { itemText } from '../item/__fixtures__';
 import { NO_DETECTION_TEXT } from './copilot.svelte';
-import { STORAGE_KEYS as K } from './storage';
-import { fakeInvoke, harness, useFakeTimers } from './test-harness';
+import { STORAGE_KEYS as K } from '../settings/storage';
+import { fakeInvoke, harness, useFakeTimers } from './__support__/harness';
 
 // The saved weapon's best build fit, set by each test.
 const fit = vi.hoisted(() => ({ best: null as null | { key: string; score: number } }));
@@ -63,7 +63,7 @@ async function started(p: ReturnType<typeof copilotPage>) {
 describe('build sync', () => {
   it('sends the build, the stage and always a model; the reply decides the message and the folder', async () => {
     const p = await started(copilotPage());
-    p.page.build.activeStage = 30;
+    p.page.build.setActiveStage(30);
     const run = p.page.copilot.syncBuild();
     expect(p.page.copilot.syncing).toBe(true);
     await run;
@@ -175,7 +175,7 @@ describe('sync links', () => {
       expect(outcome(w.p)).toEqual([0, 'sync', IGNORED, 15]);
       // Minutes later a Refresh brings the list: nothing is synced, the stage stays.
       await vi.advanceTimersByTimeAsync(180_000);
-      w.p.page.shell.view = 'appraise';
+      w.p.page.shell.show('appraise');
       const refresh = w.p.page.feeds.loadFeeds(true);
       w.loads.at(-1)!.ok(structuredClone(feeds));
       await refresh;
@@ -283,7 +283,7 @@ describe('Auto-Detect', () => {
 
   it('takes the game files first, with their stage', async () => {
     const p = await started(copilotPage({ detect: async () => ({ slug_hint: 'blood-mage', stage_level: 45, source: 'BuildPlanner' }) }));
-    p.page.copilot.pickerOpen = true;
+    p.page.copilot.openPicker();
     await p.page.copilot.autoDetectBuild();
     expect([p.page.build.activeBuildKey, p.page.build.activeStage]).toEqual(['witch/blood-mage', 45]);
     expect(p.page.copilot.detectMessage).toBe('Auto-detected Blood Mage from BuildPlanner.');

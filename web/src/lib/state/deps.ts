@@ -3,7 +3,7 @@
 import * as bridge from '../bridge';
 import { parseItemText } from '../item/parser';
 import type { ParsedItem } from '../item/types';
-import { browserStore, type StoreSource } from './storage';
+import { browserStore, type StoreSource } from '../settings/storage';
 
 export interface Timers {
   setTimeout(fn: () => void, ms: number): unknown;

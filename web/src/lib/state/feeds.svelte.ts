@@ -13,7 +13,16 @@ export class FeedsState {
   feedsLoading = $state(true);
   feedsError = $state('');
   poe2Dir = $state('');
-  clientLogPath = $state('');
+  #clientLogPath = $state('');
+
+  /** The game's client log, from the documents' reply or a zone change. */
+  get clientLogPath(): string {
+    return this.#clientLogPath;
+  }
+
+  takeLogPath(path: string): void {
+    this.#clientLogPath = path;
+  }
 
   #invoke: PageDeps['invoke'];
   #onReply: (taken: TakenFeeds) => void;
@@ -39,7 +48,7 @@ export class FeedsState {
       this.economy = taken.economy;
       this.anointsFeed = taken.anoints;
       this.poe2Dir = taken.poe2Dir;
-      this.clientLogPath = taken.clientLogPath;
+      this.#clientLogPath = taken.clientLogPath;
       this.#onReply(taken);
     } catch (e) {
       this.feedsError = errorText(e) || FEEDS_FAILED_TEXT;

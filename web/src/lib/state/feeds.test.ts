@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { STORAGE_KEYS as K } from './storage';
-import { feedReply, harness, useFakeTimers } from './test-harness';
+import { STORAGE_KEYS as K } from '../settings/storage';
+import { feedReply, harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { browserDeps } from './deps';
 import { Lifecycle } from './lifecycle';
-import { useFakeTimers } from './test-harness';
+import { useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 

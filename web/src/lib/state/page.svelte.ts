@@ -17,9 +17,9 @@ import { CooldownState } from './cooldown.svelte';
 import { CopilotState } from './copilot.svelte';
 import type { PageDeps } from './deps';
 import { FeedsState } from './feeds.svelte';
-import { keyAction } from './keys';
+import { keyAction } from '../keys';
 import { Lifecycle } from './lifecycle';
-import { isStageLevel, restoreSettings } from './settings';
+import { isStageLevel, restoreSettings } from '../settings/restore';
 import { ShellState } from './shell.svelte';
 import { ShopState } from './shop.svelte';
 import { SweepState } from './sweep.svelte';
@@ -88,7 +88,7 @@ export class PageState {
       apply: (link, build) => this.applySyncLink(link, build),
       ignored: (link) => {
         this.copilot.linkIgnored(link.build);
-        this.shell.view = 'sync';
+        this.shell.show('sync');
       },
     });
   }
@@ -126,7 +126,7 @@ export class PageState {
   restore(): void {
     const { settings: s } = restoreSettings(this.deps.store, (t) => this.deps.parseItemText(t));
     this.trade.restore(s.autoTradeMode);
-    if (s.savedWeapon !== undefined) this.weapon.savedWeapon = s.savedWeapon;
+    if (s.savedWeapon !== undefined) this.weapon.restore(s.savedWeapon);
     this.appraisal.restore(s.history);
     this.campaign.restore(s.campaignDone);
     this.shell.restore(s);
@@ -159,10 +159,10 @@ export class PageState {
         if (typeof p === 'string') this.shell.showHint(p);
         break;
       case 'open-dump-bar':
-        this.shell.view = 'dump';
+        this.shell.show('dump');
         break;
       case 'open-appraiser':
-        this.shell.view = 'appraise';
+        this.shell.show('appraise');
         break;
       case 'refresh-feeds':
         void this.feeds.loadFeeds(true);
@@ -210,8 +210,8 @@ export class PageState {
 
   /** The co-pilot with its build picker open (the other views' "Change" and "Switch Build"). */
   openBuildPicker(): void {
-    this.copilot.pickerOpen = true;
-    this.shell.view = 'sync';
+    this.copilot.openPicker();
+    this.shell.show('sync');
   }
 
   /** A new item is about to be shown (hotkey, paste or example): the item's trade settings reset. */
@@ -259,15 +259,15 @@ export class PageState {
    * of the five, the co-pilot opens and the build is synced at once.
    */
   applySyncLink(link: SyncLink, build: BuildPreset): void {
-    this.build.activeBuildKey = build.key;
-    if (isStageLevel(link.lvl)) this.build.activeStage = link.lvl;
-    this.shell.view = 'sync';
+    this.build.setActiveBuild(build.key);
+    if (isStageLevel(link.lvl)) this.build.setActiveStage(link.lvl);
+    this.shell.show('sync');
     void this.copilot.syncBuild(build.key, this.build.activeStage, link.model);
   }
 
   /** The game's log named a zone. */
   onZoneChanged(update: ZoneUpdate): void {
     this.zone.take(update);
-    if (update.logPath !== '') this.feeds.clientLogPath = update.logPath;
+    if (update.logPath !== '') this.feeds.takeLogPath(update.logPath);
   }
 }

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import type { BridgeEvent } from '../bridge';
 import { EVENTS } from '../commands';
 import { itemText } from '../item/__fixtures__';
-import { fakeInvoke, feedReply, type Handler, harness, useFakeTimers } from './test-harness';
+import { fakeInvoke, feedReply, type Handler, harness, useFakeTimers } from './__support__/harness';
 import { projectVersion } from '../../../tools/project-version.mjs';
 
 useFakeTimers();
@@ -169,7 +169,7 @@ describe('events', () => {
 
   it('an item arriving while another view is shown is appraised and switches to the appraisal', async () => {
     const h = await started();
-    h.page.shell.view = 'shop';
+    h.page.shell.show('shop');
     h.emit('appraise-item', itemText('rare-ring-plain'));
     expect(h.page.shell.view).toBe('appraise');
     expect(h.page.appraisal.currentAppraisal?.item.rarity).toBe('Rare');

@@ -1,10 +1,10 @@
 // The card's panels in the page state, against the sample data site's documents: what each check makes
 // of the card (grade, verdict chip, panel, rows) and what re-checks it.
 import { describe, expect, it, vi } from 'vitest';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { exampleText } from '../appraisal/examples';
 import { itemText } from '../item/__fixtures__';
-import { harness, useFakeTimers } from './test-harness';
+import { harness, useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 
@@ -35,11 +35,11 @@ describe.skipIf(!present)('the panels in the page state', () => {
     const a = h.page.appraisal;
     a.appraiseText(DREAD);
     expect(a.waystoneCheck?.verdict).toBe('BRICK');
-    expect([a.verdictLabel, a.panelCase, a.shownGrade?.letter]).toEqual(['WAYSTONE · BRICK', 'waystone', 'D']);
+    expect([a.verdictLabel, a.cardCase, a.shownGrade?.letter]).toEqual(['WAYSTONE · BRICK', 'waystone', 'D']);
     expect(a.editableFilters).toEqual([]);
     expect([a.baseAdvice, a.craftPotential]).toEqual([null, null]);
 
-    h.page.build.activeBuildKey = 'ranger/deadeye';
+    h.page.build.setActiveBuild('ranger/deadeye');
     expect(a.waystoneCheck?.verdict).toBe('HIGH RISK');
     expect([a.verdictLabel, a.shownGrade?.letter, a.shownGrade?.numeric]).toEqual(['WAYSTONE · HIGH RISK', 'C', 48]);
     await vi.runAllTimersAsync();
@@ -51,7 +51,7 @@ describe.skipIf(!present)('the panels in the page state', () => {
     const a = h.page.appraisal;
     a.appraiseText(itemText('normal-belt-chance'));
     expect(a.baseAdvice?.chanceTarget?.top_unique).toBe('Headhunter');
-    expect([a.verdictLabel, a.panelCase]).toEqual(['CHANCE ORB BASE → Headhunter', 'base-advice']);
+    expect([a.verdictLabel, a.cardCase]).toEqual(['CHANCE ORB BASE → Headhunter', 'base-advice']);
     expect(a.shownGrade).toMatchObject({ letter: 'S', numeric: 88, tone: 'jackpot' });
     expect([a.editableFilters, a.craftPotential]).toEqual([[], null]);
     await vi.runAllTimersAsync();
@@ -90,7 +90,7 @@ describe.skipIf(!present)('the panels in the page state', () => {
     const a = h.page.appraisal;
     a.appraiseText(itemText('rare-amulet-anointed'));
     expect(a.anointInspection).toMatchObject({ kind: 'amulet', matchesBuildBis: true });
-    h.page.build.activeBuildKey = 'witch/minion-army-infernalist';
+    h.page.build.setActiveBuild('witch/minion-army-infernalist');
     expect(a.anointInspection).toMatchObject({ kind: 'amulet', matchesBuildBis: false, buildBis: { name: 'Lord of Horrors' } });
   });
 

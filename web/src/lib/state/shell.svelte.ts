@@ -2,8 +2,8 @@
 // the window operations of the header and footer.
 import type { PageDeps } from './deps';
 import type { Lifecycle, Timer } from './lifecycle';
-import { DEFAULT_UI_SCALE, rootFontSize, stepScale } from './scale';
-import { STORAGE_KEYS as K, writeKey } from './storage';
+import { DEFAULT_UI_SCALE, rootFontSize, stepScale } from '../settings/scale';
+import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 export type View = 'appraise' | 'shop' | 'dump' | 'sync';
 
@@ -14,10 +14,10 @@ const IN_DRAG_EXCLUDED = 'button, input, select, textarea, a';
 type ShellDeps = Pick<PageDeps, 'invoke' | 'store' | 'root' | 'openUrl' | 'startDragging'>;
 
 export class ShellState {
-  view = $state<View>('appraise');
-  hintText = $state('');
-  hideoutHotkeyOn = $state(false);
-  alwaysOnTop = $state(false);
+  #view = $state<View>('appraise');
+  #hintText = $state('');
+  #hideoutHotkeyOn = $state(false);
+  #alwaysOnTop = $state(false);
 
   #uiScale = $state(DEFAULT_UI_SCALE);
   /** Nothing is written to storage before the start-up restore has run. */
@@ -28,6 +28,26 @@ export class ShellState {
   constructor(deps: ShellDeps, life: Lifecycle) {
     this.#deps = deps;
     this.#hintTimer = life.timeout();
+  }
+
+  get view(): View {
+    return this.#view;
+  }
+
+  show(view: View): void {
+    this.#view = view;
+  }
+
+  get hintText(): string {
+    return this.#hintText;
+  }
+
+  get hideoutHotkeyOn(): boolean {
+    return this.#hideoutHotkeyOn;
+  }
+
+  get alwaysOnTop(): boolean {
+    return this.#alwaysOnTop;
   }
 
   get uiScale(): number {
@@ -42,11 +62,11 @@ export class ShellState {
   restore(s: { uiScale?: number; hideoutHotkeyOn?: boolean; alwaysOnTop?: boolean }): void {
     if (s.uiScale !== undefined) this.#uiScale = s.uiScale;
     if (s.hideoutHotkeyOn) {
-      this.hideoutHotkeyOn = true;
+      this.#hideoutHotkeyOn = true;
       this.#deps.invoke('set_hideout_hotkey', { enabled: true }).catch(() => {});
     }
     if (s.alwaysOnTop) {
-      this.alwaysOnTop = true;
+      this.#alwaysOnTop = true;
       this.#deps.invoke('set_always_on_top', { pinned: true }).catch(() => {});
     }
     this.#restored = true;
@@ -59,12 +79,12 @@ export class ShellState {
   }
 
   showHint(text: string): void {
-    this.hintText = text;
-    this.#hintTimer.start(() => (this.hintText = ''), HINT_MS);
+    this.#hintText = text;
+    this.#hintTimer.start(() => (this.#hintText = ''), HINT_MS);
   }
 
   dismissHint(): void {
-    this.hintText = '';
+    this.#hintText = '';
   }
 
   stepUiScale(step: 1 | -1): void {
@@ -76,8 +96,8 @@ export class ShellState {
   }
 
   async toggleHideoutHotkey(): Promise<void> {
-    const on = !this.hideoutHotkeyOn;
-    this.hideoutHotkeyOn = on;
+    const on = !this.#hideoutHotkeyOn;
+    this.#hideoutHotkeyOn = on;
     writeKey(this.#deps.store, K.hideoutHotkey, on ? '1' : '0');
     try {
       await this.#deps.invoke('set_hideout_hotkey', { enabled: on });
@@ -87,8 +107,8 @@ export class ShellState {
   }
 
   async togglePinned(): Promise<void> {
-    const on = !this.alwaysOnTop;
-    this.alwaysOnTop = on;
+    const on = !this.#alwaysOnTop;
+    this.#alwaysOnTop = on;
     writeKey(this.#deps.store, K.alwaysOnTop, on ? '1' : '0');
     try {
       await this.#deps.invoke('set_always_on_top', { pinned: on });

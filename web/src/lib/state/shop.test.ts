@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { tradeSearchLink } from '../item/query';
-import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
-import { useFakeTimers } from './test-harness';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './__support__/trade-harness';
+import { useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 
@@ -100,7 +100,7 @@ describe('shop search', () => {
   it('without a usable slot nothing is searched', async () => {
     const h = await tradeHarness();
     h.page.feeds.builds = [{ ...h.page.feeds.builds[0], slots: [{ key: 'ring', slot: 'Ring', affixes: [] }] }];
-    h.page.build.activeBuildKey = h.page.feeds.builds[0].key;
+    h.page.build.setActiveBuild(h.page.feeds.builds[0].key);
     expect(h.page.shop.shopSlots).toEqual([]);
     await h.page.shop.findBestBuys();
     expect(h.trades).toHaveLength(0);

@@ -20,7 +20,7 @@ import type { AppraisalState } from './appraisal.svelte';
 import type { CooldownState } from './cooldown.svelte';
 import type { PageDeps } from './deps';
 import type { FeedsState } from './feeds.svelte';
-import { STORAGE_KEYS as K, writeKey } from './storage';
+import { STORAGE_KEYS as K, writeKey } from '../settings/storage';
 
 type TradeDeps = Pick<PageDeps, 'invoke' | 'store'>;
 
@@ -105,10 +105,9 @@ export class TradeState {
 
   /** The automatic-query rule of a new appraisal (its rows built at the roll floor 80). */
   wantsAutoQuery(appraisal: Appraisal, rows: readonly TradeStatFilter[]): boolean {
-    const a = this.#s.appraisal;
     return autoRunFlag({
       mode: this.autoTradeMode,
-      excluded: appraisal.economy !== null || a.waystoneCheck !== null || a.baseAdvice !== null,
+      excluded: this.#s.appraisal.cardCase !== 'rare',
       grade: appraisal.grade.letter,
       weapon: appraisal.item.weaponStats !== null,
       rows,
@@ -125,8 +124,7 @@ export class TradeState {
     if (item.weaponStats) this.dpsFloor = dpsFloorFor(item, pct).dpsFloor;
     const fit = a.focusedFit;
     if (!fit) return;
-    a.editableFilters = keepTicks(rareStatFiltersFor(fit, item, pct), a.editableFilters);
-    a.storeEntryState();
+    a.setRows(keepTicks(rareStatFiltersFor(fit, item, pct), a.editableFilters));
   }
 
   setDpsFloor(value: unknown): void {
@@ -134,17 +132,11 @@ export class TradeState {
   }
 
   setRowEnabled(index: number, enabled: boolean): void {
-    const row = this.#s.appraisal.editableFilters[index];
-    if (!row) return;
-    row.enabled = enabled;
-    this.#s.appraisal.storeEntryState();
+    this.#s.appraisal.editRow(index, { enabled });
   }
 
   setRowMin(index: number, value: unknown): void {
-    const row = this.#s.appraisal.editableFilters[index];
-    if (!row) return;
-    row.minVal = fieldNumber(value);
-    this.#s.appraisal.storeEntryState();
+    this.#s.appraisal.editRow(index, { minVal: fieldNumber(value) });
   }
 
   toggleUniqueCorrupted(chip: 'yes' | 'no'): void {
@@ -202,13 +194,12 @@ export class TradeState {
     const entryId = appraisal.shownEntryId;
     const query = given ?? this.rareQuery!;
     if (cooldown.cooldownSecs > 0) {
-      cooldown.pendingQuery = query;
-      cooldown.pendingEntryId = entryId;
+      cooldown.holdQuery(query, entryId);
       return;
     }
     cooldown.cancelPendingQuery();
     this.tradeSearching = true;
-    appraisal.tradeResult = null;
+    appraisal.clearResult();
     const values = this.queryValues;
     try {
       const reply = readTradeResult(await this.#deps.invoke('query_trade2', { ...values, queryPayload: query }));
@@ -216,19 +207,13 @@ export class TradeState {
       if (wait > 0) cooldown.startCooldownCountdown(wait);
       if (wait > 0 && isRefusedByRateLimit(reply)) {
         // Runs again when the countdown ends, unless the player has moved on to another item.
-        if (this.#isShown(entryId)) {
-          cooldown.pendingQuery = query;
-          cooldown.pendingEntryId = entryId;
-        }
+        if (this.#isShown(entryId)) cooldown.holdQuery(query, entryId);
       } else {
-        appraisal.storeResultFor(entryId, reply);
+        appraisal.takeResult(entryId, reply);
       }
     } catch (e) {
       // A rejected call leaves no trace in an entry that is no longer shown.
-      if (entryId === null || appraisal.shownEntryId === entryId) {
-        appraisal.tradeResult = failureRecord(values.league, query, errorText(e));
-        appraisal.storeEntryState();
-      }
+      appraisal.takeFailure(entryId, failureRecord(values.league, query, errorText(e)));
     } finally {
       this.tradeSearching = false;
     }

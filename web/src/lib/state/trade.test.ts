@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { NO_MATCH_TEXT, resultArea } from '../trade/result';
 import type { PageState } from './page.svelte';
-import { STORAGE_KEYS as K } from './storage';
-import { errorReply, listing, okReply, refusedReply, tradeHarness } from './trade-bridge';
-import { useFakeTimers } from './test-harness';
+import { STORAGE_KEYS as K } from '../settings/storage';
+import { errorReply, listing, okReply, refusedReply, tradeHarness } from './__support__/trade-harness';
+import { useFakeTimers } from './__support__/harness';
 
 useFakeTimers();
 
@@ -238,6 +238,18 @@ describe('floors and rows', () => {
     expect(a.editableFilters[0].minVal).not.toBe(1);
     expect(a.editableFilters.slice(1).every((r) => r.enabled)).toBe(true);
     expect(a.history[0].editableFilters[0].enabled).toBe(false);
+  });
+
+  it('an emptied minimum field holds null in the row it belongs to, and in its entry', async () => {
+    const h = await tradeHarness({ manual: true });
+    h.appraise('rare-amulet-plain');
+    const a = h.page.appraisal;
+    const mins = a.editableFilters.map((r) => r.minVal);
+    h.page.trade.setRowMin(1, '');
+    expect(a.editableFilters.map((r) => r.minVal)).toEqual([mins[0], null, ...mins.slice(2)]);
+    expect(a.history[0].editableFilters[1].minVal).toBeNull();
+    h.page.trade.setRowMin(99, '3');
+    expect(a.editableFilters.map((r) => r.minVal)).toEqual([mins[0], null, ...mins.slice(2)]);
   });
 
   it('a weapon takes its DPS floor at the new roll floor; an emptied field sends no floor', async () => {

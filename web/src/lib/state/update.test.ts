@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { dispatchEvent, relaunch, setTransport, updater, type UpdateInfo } from '../bridge';
-import { STORAGE_KEYS as K } from './storage';
+import { STORAGE_KEYS as K } from '../settings/storage';
 import { blockedUpdateText } from './update.svelte';
-import { harness, useFakeTimers } from './test-harness';
+import { harness, useFakeTimers } from './__support__/harness';
 import { projectVersion } from '../../../tools/project-version.mjs';
 
 useFakeTimers();

@@ -1,13 +1,13 @@
 // When a new appraisal queries Trade2 by itself, and the auto-trade toggle.
 import type { GradeLetter, TradeStatFilter } from '../item/types';
-import type { AutoTradeMode } from '../state/settings';
+import type { AutoTradeMode } from '../settings/restore';
 
 export type { AutoTradeMode };
 
 /** What decides the automatic query of a new appraisal. */
 export interface AutoQueryInput {
   mode: AutoTradeMode;
-  /** A waystone, a base-advice item or an item with an economy match never queries by itself. */
+  /** Only a rare's card queries by itself (not a waystone, a base-advice item, a priced or an unjudged item). */
   excluded: boolean;
   /** The appraisal's own grade letter (not one the card shows in its place). */
   grade: GradeLetter;

@@ -5,7 +5,7 @@
 export const MAX_COUNTDOWN_SECS = 24 * 60 * 60;
 
 /** Whole seconds asked for: rounded up, at least 1, at most a day. */
-export function countdownSeconds(seconds: number): number {
+function countdownSeconds(seconds: number): number {
   const s = Number.isFinite(seconds) ? Math.ceil(seconds) : 1;
   return Math.min(MAX_COUNTDOWN_SECS, Math.max(1, s));
 }

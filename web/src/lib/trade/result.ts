@@ -4,14 +4,12 @@ import type { TradeListing, TradeResult } from '../commands';
 import type { Trade2Query } from '../item/types';
 import { tradeSearchLink } from '../item/query';
 import { exAmount } from '../item/format';
+import { isRecord, strings } from '../record';
 
 export type { TradeListing, TradeResult };
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 const finite = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
-const texts = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
 
 /** A listing with every member of its shape; members of another type take their empty values. */
 export function readTradeListing(v: unknown): TradeListing | null {
@@ -28,10 +26,10 @@ export function readTradeListing(v: unknown): TradeListing | null {
     icon: text(v.icon),
     corrupted: v.corrupted === true,
     sockets: Math.max(0, finite(v.sockets) ?? 0),
-    explicit_mods: texts(v.explicit_mods),
-    implicit_mods: texts(v.implicit_mods),
-    enchant_mods: texts(v.enchant_mods),
-    rune_mods: texts(v.rune_mods),
+    explicit_mods: strings(v.explicit_mods),
+    implicit_mods: strings(v.implicit_mods),
+    enchant_mods: strings(v.enchant_mods),
+    rune_mods: strings(v.rune_mods),
     whisper: text(v.whisper),
     dps: finite(v.dps),
   };

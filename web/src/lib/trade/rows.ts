@@ -36,20 +36,12 @@ export function keepTicks(fresh: readonly TradeStatFilter[], old: readonly Trade
   return fresh.map((r) => (ticks.has(r.id) ? { ...r, enabled: ticks.get(r.id)! } : { ...r }));
 }
 
-export function withRowEnabled(rows: readonly TradeStatFilter[], index: number, enabled: boolean): TradeStatFilter[] {
-  return rows.map((r, i) => (i === index ? { ...r, enabled } : r));
-}
-
 /** A number field's value as the state holds it: an emptied field is null. */
 export function fieldNumber(value: unknown): number | null {
   if (typeof value === 'number') return Number.isFinite(value) ? value : null;
   if (typeof value !== 'string' || value.trim() === '') return null;
   const n = Number(value);
   return Number.isFinite(n) ? n : null;
-}
-
-export function withRowMin(rows: readonly TradeStatFilter[], index: number, value: unknown): TradeStatFilter[] {
-  return rows.map((r, i) => (i === index ? { ...r, minVal: fieldNumber(value) } : r));
 }
 
 /** Style of a row's affix badge. */

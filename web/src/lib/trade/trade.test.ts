@@ -6,7 +6,7 @@ import { itemText } from '../item/__fixtures__';
 import { build, slot } from '../item/__fixtures__/builds';
 import { autoRunFlag, focusRunsQuery, nextAutoTradeMode, type AutoQueryInput } from './auto';
 import { extendDeadline, MAX_COUNTDOWN_SECS, msUntilNextSecond, secondsLeft } from './countdown';
-import { canQueryRare, dpsFloorFor, fieldNumber, keepTicks, queryDpsFloor, withRowMin } from './rows';
+import { canQueryRare, dpsFloorFor, fieldNumber, keepTicks, queryDpsFloor } from './rows';
 import { currentUniqueQuery, freshUniqueSettings, missingSlotAffixes, toggleCorrupted } from './unique';
 import { failureRecord, isRefusedByRateLimit, listingChip, queryButtonLabel, readTradeResult, resultArea, type TradeResult } from './result';
 
@@ -115,8 +115,6 @@ describe('rows and floors', () => {
     expect(fieldNumber('12.5')).toBe(12.5);
     expect(fieldNumber(7)).toBe(7);
     expect(fieldNumber('x')).toBeNull();
-    const rows = withRowMin([row('a', true, 5), row('b', true, 6)], 1, '');
-    expect(rows.map((r) => r.minVal)).toEqual([5, null]);
   });
 
   it('sets the DPS floor from the quality-20 DPS, multiplied before divided; off for other items', () => {

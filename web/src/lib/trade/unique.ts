@@ -1,8 +1,15 @@
 // A unique's comparison query, its trade settings, and the slot affixes a fitted item lacks.
 import type { SlotAffix } from '../documents';
-import type { BuildFit, EconomyMatch, ParsedItem, Trade2Query, TradeStatFilter, UniqueQueryOptions } from '../item/types';
+import type { Appraisal, BuildFit, EconomyMatch, ParsedItem, Trade2Query, TradeStatFilter, UniqueQueryOptions } from '../item/types';
 import { buildUniqueQuery } from '../item/query';
 import { num } from '../item/numbers';
+
+/** The unique a card compares on Trade2 by name: a priced unique, or one no price is known for. */
+export function uniqueSearchOf(a: Appraisal | null): { name: string; base: string } | null {
+  if (a?.economy?.kind === 'Unique') return { name: a.economy.name, base: a.economy.base };
+  if (a?.unjudged && a.unjudged.uniqueName !== '') return { name: a.unjudged.uniqueName, base: a.unjudged.type };
+  return null;
+}
 
 export type UniqueCorrupted = UniqueQueryOptions['corrupted'];
 

@@ -1,10 +1,10 @@
 // A page state on stand-ins of the browser and the native side, for the state tests: a memory store, a
 // recorded bridge with a feed reply the test can change, and the event handlers to emit into.
 import { afterEach, beforeEach, vi } from 'vitest';
-import type { BridgeEvent } from '../bridge';
-import { browserDeps, type PageDeps } from './deps';
-import { PageState } from './page.svelte';
-import type { KeyValueStore } from './storage';
+import type { BridgeEvent } from '../../bridge';
+import { browserDeps, type PageDeps } from '../deps';
+import { PageState } from '../page.svelte';
+import type { KeyValueStore } from '../../settings/storage';
 
 export type Handler = (e: BridgeEvent<unknown>) => void;
 

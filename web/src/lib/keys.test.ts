@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { keyAction, type KeyInput } from './keys';
-import { stepScale, rootFontSize } from './scale';
+import { stepScale, rootFontSize } from './settings/scale';
 
 const key = (k: string, mods: Partial<KeyInput> = {}): KeyInput => ({
   key: k,

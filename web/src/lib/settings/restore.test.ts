@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { restoreSettings } from './settings';
+import { restoreSettings } from './restore';
 import { STORAGE_KEYS as K, type KeyValueStore } from './storage';
 
 function store(values: Record<string, string>, failOn?: string): () => KeyValueStore {

@@ -1,10 +1,10 @@
 // For the state tests of the Trade2 flows: a page on the sample site's documents whose `query_trade2`
 // calls wait until the test answers them.
-import { itemText } from '../item/__fixtures__';
-import { STORAGE_KEYS as K } from './storage';
-import { fakeInvoke, feedReply, harness, type Harness } from './test-harness';
+import { itemText } from '../../item/__fixtures__';
+import { STORAGE_KEYS as K } from '../../settings/storage';
+import { fakeInvoke, feedReply, harness, type Harness } from './harness';
 
-const files = import.meta.glob('../../../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<
+const files = import.meta.glob('../../../../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<
   string,
   unknown
 >;
