@@ -1,6 +1,6 @@
 // The bridge: page calls arrive through the script message handler "tarvik" as {cmd, args}; the reply is
-// the value's JSON text, or a rejection with the failure text. Shell operations are checked against the
-// calling window's grant; every other name goes to the program's command dispatcher.
+// the value's JSON text, or a rejection with the failure text. The shell core routes each message: shell
+// operations the calling window's grant allows, and every other name to the program's command dispatcher.
 #include <malloc.h>
 
 #include <atomic>
@@ -85,38 +85,21 @@ class WebkitResponder final : public Responder {
 
 void LinuxApp::on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply) {
   auto responder = std::make_shared<WebkitResponder>(reply, jsc_value_get_context(message));
-  // Only the embedded page may use the bridge.
   LinuxWindow* window = window_by_label(webview_label);
   const char* current = window && window->webview() ? webkit_web_view_get_uri(window->webview()) : nullptr;
-  if (!current || !is_page_uri(current)) {
-    responder->reject("The bridge answers the program's own page only.");
-    return;
+  const bool from_page = current && is_page_uri(current);
+  g_autofree char* text = from_page ? jsc_value_to_json(message, 0) : nullptr;
+  BridgeCall call = route_bridge_message(text ? std::optional<std::string_view>(text) : std::nullopt, webview_label,
+                                         from_page, ctx_.capabilities);
+  switch (call.kind) {
+    case BridgeCall::Kind::refused: return responder->reject(std::move(call.refusal));
+    case BridgeCall::Kind::shell_operation:
+      return handle_shell_operation(webview_label, call.operation, call.args, responder);
+    case BridgeCall::Kind::command: break;
   }
-  char* text = jsc_value_to_json(message, 0);
-  if (text && !json_text_depth_within(text)) {
-    g_free(text);
-    responder->reject("The message is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep.");
-    return;
-  }
-  json msg = text ? json::parse(text, nullptr, false) : json();
-  g_free(text);
-  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
-    responder->reject("The message is not a command call.");
-    return;
-  }
-  const std::string cmd = msg["cmd"].get<std::string>();
-  json args = msg.contains("args") && !msg["args"].is_null() ? msg["args"] : json::object();
-
-  if (auto op = parse_shell_operation(cmd)) {
-    if (!grant_allows(ctx_.capabilities, webview_label, op->permission())) {
-      responder->reject(cmd + " is not allowed for window " + webview_label + ".");
-      return;
-    }
-    handle_shell_operation(webview_label, *op, args, responder);
-    return;
-  }
-  const bool handled = hooks_.invoke_handler && hooks_.invoke_handler(*this, Invoke{cmd, std::move(args), webview_label, responder});
-  if (!handled) responder->reject("Command " + cmd + " not found.");
+  const bool handled = hooks_.invoke_handler &&
+                       hooks_.invoke_handler(*this, Invoke{call.name, std::move(call.args), webview_label, responder});
+  if (!handled) responder->reject("Command " + call.name + " not found.");
 }
 
 }  // namespace tarvik::platform::linux_impl

@@ -429,8 +429,7 @@ std::vector<std::string> LinuxApp::webview_labels() const {
 }
 
 void LinuxApp::on_window_destroyed(LinuxWindow* w) {
-  for (auto it = listeners_.begin(); it != listeners_.end();)
-    it = it->second.webview_label == w->label() ? listeners_.erase(it) : std::next(it);
+  core_.forget_page(w->label());
   // Closing the last window ends the program; hiding does not.
   if (--live_windows_ == 0) exit(0);
 }
@@ -438,8 +437,7 @@ void LinuxApp::on_window_destroyed(LinuxWindow* w) {
 void LinuxApp::on_page_load(const std::string& webview_label, WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_STARTED) {
     // A new document: the old one's listeners are gone with it.
-    for (auto it = listeners_.begin(); it != listeners_.end();)
-      it = it->second.webview_label == webview_label ? listeners_.erase(it) : std::next(it);
+    core_.forget_page(webview_label);
   }
 #ifdef TARVIK_TEST_HOOKS
   if (event == WEBKIT_LOAD_FINISHED && !ready_announced_) {
@@ -450,59 +448,15 @@ void LinuxApp::on_page_load(const std::string& webview_label, WebKitLoadEvent ev
 #endif
 }
 
-Result<int> LinuxApp::add_listener(const std::string& event, const std::string& webview_label) {
-  if (!valid_event_name(event))
-    return make_error("Event name `" + event + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
-  bool first_of_page = true;
-  for (const auto& [id, l] : listeners_)
-    if (l.event == event && l.webview_label == webview_label) first_of_page = false;
-  const int id = next_listener_id_++;
-  listeners_[id] = Listener{event, webview_label};
-  std::vector<std::function<void()>> due;
-  if (auto kept = kept_events_.find(event); first_of_page && kept != kept_events_.end() && kept->second.payload_json) {
-    // A later emission before this runs has reached the new listener already and replaces the kept one.
-    due.push_back([this, event, webview_label, payload = *kept->second.payload_json,
-                   emissions = kept->second.emissions] {
-      auto k = kept_events_.find(event);
-      auto* w = window_by_label(webview_label);
-      if (k == kept_events_.end() || k->second.emissions != emissions || !w) return;
-      for (const auto& [id, l] : listeners_)
-        if (l.event == event && l.webview_label == webview_label) return deliver_to(*w, event, payload);
-    });
-  }
-  for (auto it = waiting_for_listener_.begin(); it != waiting_for_listener_.end();) {
-    if (it->first == event) {
-      due.push_back(std::move(it->second));
-      it = waiting_for_listener_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  // After the page has its id back, so that it already routes the event to its handler.
-  for (auto& fn : due) post_to_main(std::move(fn));
-  return id;
-}
+bool LinuxApp::on_main_thread() const { return linux_impl::on_main_thread(); }
 
-void LinuxApp::remove_listener(int id) { listeners_.erase(id); }
-
-void LinuxApp::deliver(const std::string& event, const std::string& payload_json) {
-  if (auto kept = kept_events_.find(event); kept != kept_events_.end()) {
-    kept->second.payload_json = payload_json;
-    ++kept->second.emissions;
-  }
-  for (auto& w : windows_) {
-    bool listened = false;
-    for (const auto& [id, l] : listeners_)
-      if (l.event == event && l.webview_label == w->label()) listened = true;
-    if (listened) deliver_to(*w, event, payload_json);
-  }
-}
-
-void LinuxApp::deliver_to(LinuxWindow& w, const std::string& event, const std::string& payload_json) {
-  if (!w.webview()) return;
+void LinuxApp::dispatch_event(const std::string& webview_label, const std::string& event,
+                              const std::string& payload_json) {
+  LinuxWindow* w = window_by_label(webview_label);
+  if (!w || !w->webview()) return;
   const std::string name = json(event).dump();
   const std::string script = "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
-  webkit_web_view_evaluate_javascript(w.webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+  webkit_web_view_evaluate_javascript(w->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 #ifdef TARVIK_TEST_HOOKS
   std::fputs(("TARVIK_EVENT " + event + " " + payload_json + "\n").c_str(), stdout);
@@ -511,14 +465,7 @@ void LinuxApp::deliver_to(LinuxWindow& w, const std::string& event, const std::s
 }
 
 Result<void> LinuxApp::emit(std::string_view event, const ordered_json& payload) {
-  if (!valid_event_name(event))
-    return make_error("Event name `" + std::string(event) + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
-  // ASCII-only JSON is also valid script text.
-  std::string payload_json = payload.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
-  std::string name(event);
-  if (on_main_thread()) deliver(name, payload_json);
-  else post_to_main([this, name, payload_json] { deliver(name, payload_json); });
-  return {};
+  return core_.emit(event, payload);
 }
 
 void LinuxApp::post(std::function<void()> fn) { post_to_main(std::move(fn)); }
@@ -572,37 +519,19 @@ void LinuxApp::on_open_url(std::function<void(App&, const std::vector<std::strin
   // A running program receives later links as a second start's arguments (the desktop starts the program
   // with the link). A link that launched this process is handed over once the page listens for links,
   // so that it is not lost while the page loads.
-  std::vector<std::string> launch_links;
-  for (const auto& a : startup_args())
-    for (const auto& scheme : ctx_.deep_link_schemes)
-      if (a.starts_with(scheme + "://")) launch_links.push_back(a);
+  const std::vector<std::string> launch_links = deep_links(startup_args(), ctx_.deep_link_schemes);
   if (!launch_links.empty())
     when_listened("deep-link-sync", [this, handler, launch_links] { handler(*this, launch_links); });
   open_url_handlers_.push_back(std::move(handler));
 }
 
 void LinuxApp::when_listened(std::string event, std::function<void()> fn) {
-  auto work = [this, event = std::move(event), fn = std::move(fn)]() mutable {
-    for (const auto& [id, l] : listeners_)
-      if (l.event == event) return fn();
-    waiting_for_listener_.emplace_back(std::move(event), std::move(fn));
-  };
-  if (on_main_thread()) work();
-  else post_to_main(std::move(work));
+  core_.when_listened(std::move(event), std::move(fn));
 }
 
-void LinuxApp::keep_last_event(std::string event) {
-  auto work = [this, event = std::move(event)] { kept_events_.try_emplace(event); };
-  if (on_main_thread()) work();
-  else post_to_main(std::move(work));
-}
+void LinuxApp::keep_last_event(std::string event) { core_.keep_last_event(std::move(event)); }
 
-std::vector<std::string> LinuxApp::startup_args() const {
-  std::vector<std::string> out;
-  for (size_t i = 1; i < argv_.size(); ++i)
-    if (!argv_[i].starts_with("--test-eval-socket=")) out.push_back(argv_[i]);
-  return out;
-}
+std::vector<std::string> LinuxApp::startup_args() const { return program_args(argv_); }
 
 std::optional<RgbaImage> LinuxApp::default_window_icon() const {
   if (ctx_.window_icon_png.empty()) return std::nullopt;
