@@ -19,16 +19,8 @@ constexpr size_t kMaxFetchIds = 10;
 constexpr size_t kErrorBodyChars = 160;
 
 // The first `n` characters (code points) of a body read as text, ill-formed bytes replaced.
-std::string first_chars(std::string_view bytes, size_t n) {
-  const std::string s = text::lossy_utf8(bytes);
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == n) return s.substr(0, i);
-      ++chars;
-    }
-  }
-  return s;
+std::string body_start(std::string_view bytes, size_t n) {
+  return std::string(text::first_chars(text::lossy_utf8(bytes), n));
 }
 
 uint64_t whole_or_zero(const json& reply, const char* key) {
@@ -92,7 +84,7 @@ TradeResult rate_limit_hit(TradeResult r, CooldownClock::duration set) {
 }
 
 std::string status_failure(std::string_view what, const http::Outcome& sent) {
-  const std::string cut = sent.ok() ? first_chars(sent.response.body, kErrorBodyChars) : std::string();
+  const std::string cut = sent.ok() ? body_start(sent.response.body, kErrorBodyChars) : std::string();
   return std::string(what) + " returned HTTP " + http::status_text(sent.response.status) + ": " + cut;
 }
 

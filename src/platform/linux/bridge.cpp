@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 
@@ -13,10 +14,18 @@ namespace {
 
 constexpr size_t kLargeReply = size_t{1} << 20;
 
+// The reply channel and its script context, let go of on the main thread.
+struct ReplyHandles {
+  GPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
+  GPtr<JSCContext> ctx;
+};
+
 class WebkitResponder final : public Responder {
  public:
   WebkitResponder(WebKitScriptMessageReply* reply, JSCContext* ctx)
-      : reply_(webkit_script_message_reply_ref(reply)), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
+      : handles_(std::make_unique<ReplyHandles>(
+            ReplyHandles{adopt<webkit_script_message_reply_unref>(webkit_script_message_reply_ref(reply)),
+                         adopt(JSC_CONTEXT(g_object_ref(ctx)))})) {}
 
   ~WebkitResponder() override {
     if (!answered_.exchange(true)) finish(false, "The command ended without an answer.");
@@ -41,44 +50,33 @@ class WebkitResponder final : public Responder {
  private:
   // Answers on the main thread and drops the references there.
   void finish(bool ok, std::string text) {
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    JSCContext* ctx = std::exchange(ctx_, nullptr);
-    auto work = [reply, ctx, ok, text = std::move(text)]() mutable {
+    std::shared_ptr<ReplyHandles> h = std::move(handles_);
+    auto work = [h, ok, text = std::move(text)]() mutable {
       if (ok) {
         // From a sized buffer: several times faster for a large text than from a C string.
-        GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-        JSCValue* v = jsc_value_new_string_from_bytes(ctx, bytes);
-        g_bytes_unref(bytes);
-        webkit_script_message_reply_return_value(reply, v);
-        g_object_unref(v);
+        g_autoptr(GBytes) bytes = g_bytes_new_static(text.data(), text.size());
+        g_autoptr(JSCValue) v = jsc_value_new_string_from_bytes(h->ctx.get(), bytes);
+        webkit_script_message_reply_return_value(h->reply.get(), v);
       } else {
-        webkit_script_message_reply_return_error_message(reply, text.c_str());
+        webkit_script_message_reply_return_error_message(h->reply.get(), text.c_str());
       }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(ctx);
+      h.reset();
       // A large reply (the feed documents) leaves its own and its producer's freed buffers in the heap:
       // hand them back to the system.
       const bool large = text.size() >= kLargeReply;
       std::string().swap(text);
       if (large) malloc_trim(0);
     };
-    if (on_main_thread()) work();
-    else post_to_main(std::move(work));
+    run_or_post(std::move(work));
   }
 
   void release() {
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    JSCContext* ctx = std::exchange(ctx_, nullptr);
-    if (!reply) return;
-    post_to_main([reply, ctx] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(ctx);
-    });
+    if (!handles_) return;
+    post_to_main([h = std::shared_ptr<ReplyHandles>(std::move(handles_))]() mutable { h.reset(); });
   }
 
   std::atomic<bool> answered_{false};
-  WebKitScriptMessageReply* reply_;
-  JSCContext* ctx_;
+  std::unique_ptr<ReplyHandles> handles_;
 };
 
 }  // namespace
