@@ -47,12 +47,7 @@ AppraiseOutcome appraise_outcome(CaptureResult capture, bool game_was_in_front) 
 bool is_game_title(std::string_view title) {
   const std::string valid = text::lossy_utf8(title);
   // At most 255 characters of the title are looked at.
-  size_t end = 0;
-  for (int chars = 0; end < valid.size() && chars < 255; ++chars) {
-    ++end;
-    while (end < valid.size() && (static_cast<unsigned char>(valid[end]) & 0xC0) == 0x80) ++end;
-  }
-  return platform::unicode_lower(std::string_view(valid).substr(0, end)).find("path of exile 2") != std::string::npos;
+  return text::unicode_lower(text::first_chars(valid, 255)).find("path of exile 2") != std::string::npos;
 }
 
 void send_copy_keystrokes() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/args.h"
 #include "common/json.h"
 #include "platform/shell.h"
 
@@ -24,28 +25,7 @@ bool dispatch_invoke_shim(platform::App& app, platform::Invoke call);
 // The window that holds web view "main", when it holds exactly that one web view.
 platform::Window* get_main_window(platform::App& app);
 
-// Reading a call's arguments: each failure names the argument and the command.
-class ArgReader {
- public:
-  struct Invalid {
-    std::string message;
-  };
-  ArgReader(const json& args, std::string command) : args_(args), command_(std::move(command)) {}
-
-  bool boolean(const char* key) const;
-  std::string text(const char* key) const;
-  uint32_t u32(const char* key) const;
-  double number(const char* key) const;
-  // Absent or null gives std::nullopt.
-  std::optional<std::string> optional_text(const char* key) const;
-  // Any JSON value, null included; absent is an error.
-  json any(const char* key) const;
-
- private:
-  const json& require(const char* key) const;
-  [[noreturn]] void fail(const char* key, const std::string& why) const;
-  const json& args_;
-  std::string command_;
-};
+// The arguments of a call, read with one wording for every failure.
+using tarvik::ArgReader;
 
 }  // namespace tarvik::app

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <glib.h>
+
 #include <cstdint>
 
 namespace tarvik::text {
@@ -135,6 +137,31 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
     if (v > UINT32_MAX) return std::nullopt;
   }
   return static_cast<uint32_t>(v);
+}
+
+std::string unicode_lower(std::string_view utf8) {
+  const std::string valid = lossy_utf8(utf8);
+  gchar* lower = g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size()));
+  std::string out = lower ? lower : "";
+  g_free(lower);
+  return out;
+}
+
+size_t char_count(std::string_view utf8) {
+  size_t n = 0;
+  for (const char c : utf8)
+    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string_view first_chars(std::string_view utf8, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) continue;
+    if (chars == n) return utf8.substr(0, i);
+    ++chars;
+  }
+  return utf8;
 }
 
 }  // namespace tarvik::text

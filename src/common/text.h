@@ -20,6 +20,15 @@ bool is_valid_utf8(std::string_view bytes);
 // ASCII-only lower case (for protocol tokens, header names).
 std::string ascii_lower(std::string_view s);
 
+// Full Unicode lower case of UTF-8 text (ill-formed bytes become U+FFFD first).
+std::string unicode_lower(std::string_view utf8);
+
+// The number of code points of well-formed UTF-8 text.
+size_t char_count(std::string_view utf8);
+
+// The first `n` code points of well-formed UTF-8 text (all of it when it is shorter).
+std::string_view first_chars(std::string_view utf8, size_t n);
+
 // The pieces of `s` between each `sep` (an empty `s` is one empty piece).
 std::vector<std::string_view> split(std::string_view s, char sep);
 

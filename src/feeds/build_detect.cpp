@@ -16,14 +16,6 @@ namespace {
 constexpr std::string_view kConfigFile = "poe2_production_Config.ini";
 constexpr std::string_view kItemFilterKey = "item_filter=";
 
-// Code points of valid UTF-8 text.
-size_t char_count(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::optional<std::string> read_utf8_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) return std::nullopt;
@@ -86,9 +78,9 @@ std::optional<DetectedBuild> from_build_planner(const fs::path& folder) {
     if (tec) continue;
 
     const std::string name = text::path_to_text(file_name);
-    const std::string lower = unicode_lower(name);
+    const std::string lower = text::unicode_lower(name);
     DetectedBuild b;
-    if (char_count(lower) >= 13 && lower.starts_with("tarvik-") && lower.ends_with(".build")) {
+    if (text::char_count(lower) >= 13 && lower.starts_with("tarvik-") && lower.ends_with(".build")) {
       const std::string_view stem = std::string_view(lower).substr(7, lower.size() - 13);
       if (const auto split = rsplit_once_lv(stem)) {
         if (!split->first.empty()) b.slug_hint = std::string(split->first);
@@ -103,7 +95,7 @@ std::optional<DetectedBuild> from_build_planner(const fs::path& folder) {
     }
     b.name_hint = name_hint_of(entry.path());
     if (b.name_hint && !b.stage_level) {
-      const std::string hint = unicode_lower(*b.name_hint);
+      const std::string hint = text::unicode_lower(*b.name_hint);
       if (const auto pos = find_lv_marker(hint)) b.stage_level = text::parse_u32(leading_digits(std::string_view(hint).substr(*pos + 3)));
     }
     if (!b.slug_hint && !b.name_hint) continue;
@@ -124,8 +116,8 @@ std::optional<DetectedBuild> from_synced_filters(const fs::path& folder) {
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     const std::string name = text::path_to_text(it->path().filename());
-    const std::string lower = unicode_lower(name);
-    if (char_count(lower) < 7 || !lower.ends_with(".filter")) continue;
+    const std::string lower = text::unicode_lower(name);
+    if (text::char_count(lower) < 7 || !lower.ends_with(".filter")) continue;
     auto key = filter_name_to_build_key(name);
     if (!key) continue;
     std::error_code tec;
@@ -144,16 +136,9 @@ std::optional<DetectedBuild> from_synced_filters(const fs::path& folder) {
 
 }  // namespace
 
-std::string unicode_lower(std::string_view s) {
-  gchar* lowered = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
-  std::string out = lowered ? std::string(lowered) : std::string(s);
-  g_free(lowered);
-  return out;
-}
-
 std::optional<std::string> filter_name_to_build_key(std::string_view name) {
-  const std::string lower = unicode_lower(text::trim(name));
-  if (char_count(lower) < 7 || !lower.starts_with("tarvik-")) return std::nullopt;
+  const std::string lower = text::unicode_lower(text::trim(name));
+  if (text::char_count(lower) < 7 || !lower.starts_with("tarvik-")) return std::nullopt;
   const std::string_view rest = std::string_view(lower).substr(7);
   const auto dot = rest.find(".filter");
   if (dot == std::string_view::npos) return std::nullopt;

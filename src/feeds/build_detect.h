@@ -38,9 +38,6 @@ std::optional<size_t> find_lv_marker(std::string_view s);
 // The run of ASCII digits at the start.
 std::string leading_digits(std::string_view s);
 
-// Full Unicode lower case of UTF-8 text.
-std::string unicode_lower(std::string_view s);
-
 // The five fields in order, absent ones null; null for none.
 ordered_json serialize_detected_build(const std::optional<DetectedBuild>& b);
 std::string detected_build_to_json(const std::optional<DetectedBuild>& b);

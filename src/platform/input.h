@@ -70,7 +70,4 @@ Input& input();
 // Replaces the input layer (tests); nullptr restores the desktop's.
 void set_input_for_testing(Input* replacement);
 
-// Full Unicode lower case of UTF-8 text (ill-formed bytes become U+FFFD first).
-std::string unicode_lower(std::string_view utf8);
-
 }  // namespace tarvik::platform

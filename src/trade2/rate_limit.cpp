@@ -13,7 +13,6 @@ using Duration = CooldownClock::duration;
 using TimePoint = CooldownClock::time_point;
 using namespace std::chrono_literals;
 
-constexpr uint64_t kRefusedSecs = 10;
 constexpr uint64_t kMinRetryAfterSecs = 2;
 // The service's longest penalty is shorter: no one reply makes the program wait longer than this, and a
 // rule or state naming a longer window or restriction is no rule the service sends.
@@ -197,7 +196,7 @@ void release_request(Policy policy, RequestSlot slot) {
 }
 
 Duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool refused, TimePoint now) {
-  Duration wait = refused ? secs(kRefusedSecs) : Duration::zero();
+  Duration wait = refused ? secs(kRefusedWaitSecs) : Duration::zero();
   if (auto retry = visible_header(headers, "retry-after")) {
     if (auto v = parse_rate_limit_number(trim_ascii(*retry))) wait = std::max(wait, secs(std::max(*v, kMinRetryAfterSecs)));
   }

@@ -19,6 +19,8 @@ namespace tarvik::trade2 {
 
 // The longest wait one reply can set (a day: longer than any penalty the service gives).
 inline constexpr uint64_t kMaxTradeWaitSecs = 24 * 3600;
+// The least wait after the service refused a request (429).
+inline constexpr uint64_t kRefusedWaitSecs = 10;
 
 // Response headers with lower-cased names, in arrival order; the first of a name counts.
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -48,7 +50,7 @@ void release_request(Policy policy, RequestSlot slot);
 // Extends the cooldown from a response of `policy`: the longest of "retry-after" (at least 2 s), every
 // restriction the states report, the time until every rule of both policies has room again (the own log,
 // never less than the counts the service reports) and, when the service refused the request (429),
-// 10 seconds, but never more than kMaxTradeWaitSecs. Malformed rule and state entries (not two or three
+// kRefusedWaitSecs, but never more than kMaxTradeWaitSecs. Malformed rule and state entries (not two or three
 // numbers, a window or restriction over a day) are ignored. Gives the wait it found (zero when none).
 CooldownClock::duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool refused,
                                                  CooldownClock::time_point now = CooldownClock::now());

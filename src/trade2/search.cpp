@@ -17,19 +17,10 @@ namespace {
 
 constexpr size_t kMaxFetchIds = 10;
 constexpr size_t kErrorBodyChars = 160;
-constexpr uint64_t kRateLimitHitSecs = 10;
 
 // The first `n` characters (code points) of a body read as text, ill-formed bytes replaced.
-std::string first_chars(std::string_view bytes, size_t n) {
-  const std::string s = text::lossy_utf8(bytes);
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == n) return s.substr(0, i);
-      ++chars;
-    }
-  }
-  return s;
+std::string body_start(std::string_view bytes, size_t n) {
+  return std::string(text::first_chars(text::lossy_utf8(bytes), n));
 }
 
 uint64_t whole_or_zero(const json& reply, const char* key) {
@@ -83,15 +74,17 @@ TradeResult cooling_down(TradeResult r, uint64_t left) {
   return failed(std::move(r), "Cooling down " + std::to_string(left) + "s to respect GGG Trade2 rate limits.");
 }
 
-// The service refused a search or a fetch with 429: the wait is what the headers and the refusal set.
-TradeResult rate_limit_hit(TradeResult r) {
-  const uint64_t wait = trade_cooldown_remaining().value_or(kRateLimitHitSecs);
+// The service refused a search or a fetch with 429: the wait is what the headers and the refusal have just
+// set (`set`, at least kRefusedWaitSecs), or the deadline an earlier reply set when that is later.
+TradeResult rate_limit_hit(TradeResult r, CooldownClock::duration set) {
+  const auto set_secs = static_cast<uint64_t>(std::chrono::ceil<std::chrono::seconds>(set).count());
+  const uint64_t wait = trade_cooldown_remaining().value_or(set_secs);
   r.rate_limited_secs = wait;
   return failed(std::move(r), "GGG Trade2 rate limit hit — wait ~" + std::to_string(wait) + "s and retry.");
 }
 
 std::string status_failure(std::string_view what, const http::Outcome& sent) {
-  const std::string cut = sent.ok() ? first_chars(sent.response.body, kErrorBodyChars) : std::string();
+  const std::string cut = sent.ok() ? body_start(sent.response.body, kErrorBodyChars) : std::string();
   return std::string(what) + " returned HTTP " + http::status_text(sent.response.status) + ": " + cut;
 }
 
@@ -172,8 +165,8 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
 
   const bool body_read = sent.ok();  // false: status and headers came, the body did not
   const long status = sent.response.status;
-  apply_rate_limit_headers(Policy::search, sent.response.headers, status == 429);
-  if (status == 429) co_return rate_limit_hit(std::move(r));
+  const auto set = apply_rate_limit_headers(Policy::search, sent.response.headers, status == 429);
+  if (status == 429) co_return rate_limit_hit(std::move(r), set);
   if (!is_success(status)) co_return failed(std::move(r), status_failure("Trade2", sent));
 
   std::string parse_error = "the reply body could not be read: " + sent.error;
@@ -203,8 +196,8 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
   if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport)
     co_return failed(std::move(r), "Trade2 fetch error: " + fetched.error);
   const long fetch_status = fetched.response.status;
-  apply_rate_limit_headers(Policy::fetch, fetched.response.headers, fetch_status == 429);
-  if (fetch_status == 429) co_return rate_limit_hit(std::move(r));
+  const auto fetch_set = apply_rate_limit_headers(Policy::fetch, fetched.response.headers, fetch_status == 429);
+  if (fetch_status == 429) co_return rate_limit_hit(std::move(r), fetch_set);
 
   // Another refusal is an error with its status unless its body still lists something; an empty
   // result is only a result when the service answered it as one.

@@ -154,22 +154,6 @@ TEST(ArgumentErrors, RejectedArgumentLeavesTheFlagAlone) {
   reset_flags();
 }
 
-TEST(ArgumentReader, AcceptsWhatTheCommandsAllow) {
-  const json args = {{"stage", 4294967295ULL}, {"zero", 0}, {"nullSlug", nullptr}, {"slug", "x"},
-                     {"int", 3}, {"float", 2.5}, {"payload", json::array({1, 2})}, {"nil", nullptr}};
-  const app::ArgReader r(args, "cmd");
-  EXPECT_EQ(r.u32("stage"), 4294967295u);
-  EXPECT_EQ(r.u32("zero"), 0u);
-  EXPECT_EQ(r.optional_text("nullSlug"), std::nullopt);
-  EXPECT_EQ(r.optional_text("absent"), std::nullopt);
-  EXPECT_EQ(r.optional_text("slug"), "x");
-  EXPECT_DOUBLE_EQ(r.number("int"), 3.0);
-  EXPECT_DOUBLE_EQ(r.number("float"), 2.5);
-  EXPECT_EQ(r.any("payload"), json::array({1, 2}));
-  EXPECT_TRUE(r.any("nil").is_null());
-  EXPECT_THROW(r.any("absent"), app::ArgReader::Invalid);
-}
-
 TEST(TaskCommands, AcceptAnyQueryPayloadAndAnswerLater) {
   for (json payload : {json::array(), json(5), json("text"), json(nullptr), json::object()}) {
     FakeApp fake;

@@ -50,7 +50,9 @@ TEST_F(Flags, HideAndMinimizeReplyNullWhateverTheWindowDoes) {
       EXPECT_TRUE(a.ok) << cmd;
       EXPECT_EQ(a.text, "null") << cmd;
     }
-    if (c.has_window) EXPECT_EQ(fake.window.calls, (std::vector<std::string>{"hide", "minimize"}));
+    if (c.has_window) {
+      EXPECT_EQ(fake.window.calls, (std::vector<std::string>{"hide", "minimize"}));
+    }
   }
 }
 
@@ -77,7 +79,9 @@ TEST_F(Flags, SetAlwaysOnTopStoresTheFlagFirst) {
     EXPECT_EQ(a.ok, c.ok);
     EXPECT_EQ(a.text, c.reply);
     EXPECT_EQ(app::overlay_pinned.load(), c.pinned) << "stored before the window request, whatever follows";
-    if (c.has_window && !c.fail) EXPECT_EQ(fake.window.above, c.pinned);
+    if (c.has_window && !c.fail) {
+      EXPECT_EQ(fake.window.above, c.pinned);
+    }
   }
 }
 

@@ -32,5 +32,31 @@ TEST(Trim, StripsAsciiAndUnicodeWhiteSpace) {
   EXPECT_EQ(trim(" \n "), "");
 }
 
+TEST(UnicodeLower, LowersEveryScriptAndReplacesIllFormedBytes) {
+  EXPECT_EQ(unicode_lower("ÄÖÜ Frost İ"), "äöü frost i̇");
+  EXPECT_EQ(unicode_lower("PATH OF EXILE 2"), "path of exile 2");
+  EXPECT_EQ(unicode_lower("A\xFF" "B"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(CodePoints, CountAndCutAtCharacterBoundaries) {
+  struct Case {
+    std::string text;
+    size_t n;
+    std::string first;
+  };
+  const std::vector<Case> cases = {
+      {"abc", 2, "ab"},
+      {"abc", 9, "abc"},
+      {"", 1, ""},
+      {"äöü", 2, "äö"},      // two-byte characters are never split
+      {"€x", 1, "€"},         // three bytes
+      {"😀ab", 1, "😀"},      // four bytes
+      {"a😀", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_chars(c.text, c.n), c.first) << c.text << " " << c.n;
+  EXPECT_EQ(char_count("a€😀ä"), 4u);
+  EXPECT_EQ(char_count(""), 0u);
+}
+
 }  // namespace
 }  // namespace tarvik::text

@@ -44,7 +44,6 @@ TEST(NameHelpers, LvSplitMarkerAndDigits) {
   EXPECT_FALSE(find_lv_marker("lv52"));
   EXPECT_EQ(leading_digits("52 leveling"), "52");
   EXPECT_EQ(leading_digits("x52"), "");
-  EXPECT_EQ(unicode_lower("ÄÖÜ Frost İ"), "äöü frost i̇");
 }
 
 class Detect : public ::testing::Test {

@@ -30,7 +30,9 @@ TEST(LocatePoe2Folder, PrimaryThenOneDriveThenPrimary) {
 TEST(LocatePoe2Folder, NoDocumentsGivesTheRelativeFolder) {
   EXPECT_EQ(locate_poe2_folder(platform::KnownFolders{}), fs::path("Path of Exile 2"));
   // The relative folder is looked for in the current folder, where the tests run.
-  if (!fs::exists("Path of Exile 2")) EXPECT_FALSE(find_active_build(platform::KnownFolders{}));
+  if (!fs::exists("Path of Exile 2")) {
+    EXPECT_FALSE(find_active_build(platform::KnownFolders{}));
+  }
 }
 
 }  // namespace

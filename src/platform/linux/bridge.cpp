@@ -1,10 +1,11 @@
 // The bridge: page calls arrive through the script message handler "tarvik" as {cmd, args}; the reply is
-// the value's JSON text, or a rejection with the failure text. Shell operations are checked against the
-// calling window's grant; every other name goes to the program's command dispatcher.
+// the value's JSON text, or a rejection with the failure text. The shell core routes each message: shell
+// operations the calling window's grant allows, and every other name to the program's command dispatcher.
 #include <malloc.h>
 
 #include <atomic>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 
@@ -13,10 +14,18 @@ namespace {
 
 constexpr size_t kLargeReply = size_t{1} << 20;
 
+// The reply channel and its script context, let go of on the main thread.
+struct ReplyHandles {
+  GPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply;
+  GPtr<JSCContext> ctx;
+};
+
 class WebkitResponder final : public Responder {
  public:
   WebkitResponder(WebKitScriptMessageReply* reply, JSCContext* ctx)
-      : reply_(webkit_script_message_reply_ref(reply)), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
+      : handles_(std::make_unique<ReplyHandles>(
+            ReplyHandles{adopt<webkit_script_message_reply_unref>(webkit_script_message_reply_ref(reply)),
+                         adopt(JSC_CONTEXT(g_object_ref(ctx)))})) {}
 
   ~WebkitResponder() override {
     if (!answered_.exchange(true)) finish(false, "The command ended without an answer.");
@@ -41,82 +50,54 @@ class WebkitResponder final : public Responder {
  private:
   // Answers on the main thread and drops the references there.
   void finish(bool ok, std::string text) {
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    JSCContext* ctx = std::exchange(ctx_, nullptr);
-    auto work = [reply, ctx, ok, text = std::move(text)]() mutable {
+    std::shared_ptr<ReplyHandles> h = std::move(handles_);
+    auto work = [h, ok, text = std::move(text)]() mutable {
       if (ok) {
         // From a sized buffer: several times faster for a large text than from a C string.
-        GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-        JSCValue* v = jsc_value_new_string_from_bytes(ctx, bytes);
-        g_bytes_unref(bytes);
-        webkit_script_message_reply_return_value(reply, v);
-        g_object_unref(v);
+        g_autoptr(GBytes) bytes = g_bytes_new_static(text.data(), text.size());
+        g_autoptr(JSCValue) v = jsc_value_new_string_from_bytes(h->ctx.get(), bytes);
+        webkit_script_message_reply_return_value(h->reply.get(), v);
       } else {
-        webkit_script_message_reply_return_error_message(reply, text.c_str());
+        webkit_script_message_reply_return_error_message(h->reply.get(), text.c_str());
       }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(ctx);
+      h.reset();
       // A large reply (the feed documents) leaves its own and its producer's freed buffers in the heap:
       // hand them back to the system.
       const bool large = text.size() >= kLargeReply;
       std::string().swap(text);
       if (large) malloc_trim(0);
     };
-    if (on_main_thread()) work();
-    else post_to_main(std::move(work));
+    run_or_post(std::move(work));
   }
 
   void release() {
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    JSCContext* ctx = std::exchange(ctx_, nullptr);
-    if (!reply) return;
-    post_to_main([reply, ctx] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(ctx);
-    });
+    if (!handles_) return;
+    post_to_main([h = std::shared_ptr<ReplyHandles>(std::move(handles_))]() mutable { h.reset(); });
   }
 
   std::atomic<bool> answered_{false};
-  WebKitScriptMessageReply* reply_;
-  JSCContext* ctx_;
+  std::unique_ptr<ReplyHandles> handles_;
 };
 
 }  // namespace
 
 void LinuxApp::on_message(const std::string& webview_label, JSCValue* message, WebKitScriptMessageReply* reply) {
   auto responder = std::make_shared<WebkitResponder>(reply, jsc_value_get_context(message));
-  // Only the embedded page may use the bridge.
   LinuxWindow* window = window_by_label(webview_label);
   const char* current = window && window->webview() ? webkit_web_view_get_uri(window->webview()) : nullptr;
-  if (!current || !is_page_uri(current)) {
-    responder->reject("The bridge answers the program's own page only.");
-    return;
+  const bool from_page = current && is_page_uri(current);
+  g_autofree char* text = from_page ? jsc_value_to_json(message, 0) : nullptr;
+  BridgeCall call = route_bridge_message(text ? std::optional<std::string_view>(text) : std::nullopt, webview_label,
+                                         from_page, ctx_.capabilities);
+  switch (call.kind) {
+    case BridgeCall::Kind::refused: return responder->reject(std::move(call.refusal));
+    case BridgeCall::Kind::shell_operation:
+      return handle_shell_operation(webview_label, call.operation, call.args, responder);
+    case BridgeCall::Kind::command: break;
   }
-  char* text = jsc_value_to_json(message, 0);
-  if (text && !json_text_depth_within(text)) {
-    g_free(text);
-    responder->reject("The message is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep.");
-    return;
-  }
-  json msg = text ? json::parse(text, nullptr, false) : json();
-  g_free(text);
-  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
-    responder->reject("The message is not a command call.");
-    return;
-  }
-  const std::string cmd = msg["cmd"].get<std::string>();
-  json args = msg.contains("args") && !msg["args"].is_null() ? msg["args"] : json::object();
-
-  if (auto op = parse_shell_operation(cmd)) {
-    if (!grant_allows(ctx_.capabilities, webview_label, op->permission())) {
-      responder->reject(cmd + " is not allowed for window " + webview_label + ".");
-      return;
-    }
-    handle_shell_operation(webview_label, *op, args, responder);
-    return;
-  }
-  const bool handled = hooks_.invoke_handler && hooks_.invoke_handler(*this, Invoke{cmd, std::move(args), webview_label, responder});
-  if (!handled) responder->reject("Command " + cmd + " not found.");
+  const bool handled = hooks_.invoke_handler &&
+                       hooks_.invoke_handler(*this, Invoke{call.name, std::move(call.args), webview_label, responder});
+  if (!handled) responder->reject("Command " + call.name + " not found.");
 }
 
 }  // namespace tarvik::platform::linux_impl

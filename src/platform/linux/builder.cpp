@@ -119,9 +119,8 @@ Error Builder::build_and_run(const AppContext& ctx, int argc, char** argv) {
     // Ahead of everything else: a second start hands over and ends before it touches the display.
     auto dir = instance_dir();
     if (!dir) return make_error(dir.error());
-    char* cwd = g_get_current_dir();
+    g_autofree char* cwd = g_get_current_dir();
     const std::string cwd_text = cwd ? cwd : "";
-    g_free(cwd);
     auto acquired = SingleInstance::acquire(*dir, ctx.identifier, args, cwd_text,
                                             [app](std::vector<std::string> av, std::string wd) {
                                               if (app->hooks().on_second_instance)

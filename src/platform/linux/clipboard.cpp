@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/linux/main_thread.h"
+
 namespace tarvik::platform::linux_impl {
 namespace {
 
@@ -29,6 +31,7 @@ struct PendingRead {
 class GtkClipboardService final : public ClipboardService {
  public:
   void read_text(std::function<void(std::optional<std::string>)> done) override {
+    expect_main_thread("Clipboard::read_text");
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (!cb) return done(std::nullopt);
     auto* p = new PendingRead{std::move(done)};
@@ -57,6 +60,7 @@ class GtkClipboardService final : public ClipboardService {
   }
 
   Result<void> write_text(const std::string& text) override {
+    expect_main_thread("Clipboard::write_text");
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (!cb) return make_error("The clipboard is not available.");
     gtk_clipboard_set_text(cb, text.data(), static_cast<gint>(text.size()));

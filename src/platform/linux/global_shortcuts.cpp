@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/linux/main_thread.h"
+
 namespace tarvik::platform::linux_impl {
 
 std::optional<uint32_t> shortcut_keysym(uint32_t key) {
@@ -119,6 +121,7 @@ class XcbShortcuts final : public GlobalShortcutService {
   }
 
   Result<void> register_shortcut(Shortcut s) override {
+    expect_main_thread("GlobalShortcutService::register_shortcut");
     for (const auto& e : entries_)
       if (e.shortcut == s) return make_error(shortcut_label(s) + " is already registered.");
     const auto sym = shortcut_keysym(s.key);
@@ -151,6 +154,7 @@ class XcbShortcuts final : public GlobalShortcutService {
   }
 
   Result<void> unregister_shortcut(Shortcut s) override {
+    expect_main_thread("GlobalShortcutService::unregister_shortcut");
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (!(it->shortcut == s)) continue;
       for (uint16_t v : lock_variants_) xcb_ungrab_key(conn_, it->keycode, root_, static_cast<uint16_t>(it->mask | v));

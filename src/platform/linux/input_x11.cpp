@@ -382,12 +382,4 @@ Input& input() {
 
 void set_input_for_testing(Input* r) { replacement.store(r); }
 
-std::string unicode_lower(std::string_view utf8) {
-  const std::string valid = text::lossy_utf8(utf8);
-  gchar* lower = g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size()));
-  std::string out = lower ? lower : "";
-  g_free(lower);
-  return out;
-}
-
 }  // namespace tarvik::platform

@@ -8,6 +8,7 @@
 
 #include "platform/assets.h"
 #include "platform/input.h"
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/main_thread.h"
 
 namespace tarvik::platform::linux_impl {
@@ -47,21 +48,18 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   if (uri && std::string_view(uri).starts_with(prefix))
     file = serve_asset(app->context(), webkit_uri_scheme_request_get_path(request));
   if (!file) {
-    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, file.error().c_str());
+    g_autoptr(GError) err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, file.error().c_str());
     webkit_uri_scheme_request_finish_error(request, err);
-    g_error_free(err);
     return;
   }
   auto* bytes = new std::string(std::move(file->bytes));
-  GBytes* gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                          [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(gb);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gb)));
+  g_autoptr(GBytes) gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                                    [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(gb);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gb)));
   webkit_uri_scheme_response_set_content_type(response, file->mime.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(gb);
 }
 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -128,9 +126,8 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
   if (cfg.maximized) gtk_window_maximize(window_);
   if (cfg.fullscreen) gtk_window_fullscreen(window_);
   if (auto icon = app.default_window_icon()) {
-    GdkPixbuf* pb = pixbuf_from_rgba(*icon);
+    g_autoptr(GdkPixbuf) pb = pixbuf_from_rgba(*icon);
     gtk_window_set_icon(window_, pb);
-    g_object_unref(pb);
   }
   if (cfg.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
@@ -138,7 +135,7 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
     gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
   }
 
-  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) ucm = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "tarvik", nullptr);
   auto* sig = new WindowSignals{&app, this};
   g_signal_connect_data(
@@ -152,7 +149,6 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
 
   webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
                                           "user-content-manager", ucm, nullptr));
-  g_object_unref(ucm);
   WebKitSettings* settings = webkit_web_view_get_settings(webview_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
@@ -208,12 +204,11 @@ void LinuxWindow::on_content_process_ended(WebKitWebProcessTerminationReason rea
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
     gtk_label_set_max_width_chars(GTK_LABEL(label), 56);
     gtk_widget_set_name(label, "page-failed");
-    GtkCssProvider* css = gtk_css_provider_new();
+    g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
         css, "#page-failed { background-color: #15110d; color: #eadfc8; padding: 24px; font-size: 15px; }", -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
     gtk_widget_show(label);
     gtk_stack_add_named(stack_, label, "page-failed");
     gtk_stack_set_visible_child(stack_, label);
@@ -314,15 +309,13 @@ WebKitWebContext* LinuxApp::web_context() {
   const std::string cache_dir = user_dir("XDG_CACHE_HOME", ".cache") + "/" + ctx_.identifier;
   // WebKit measures each web-view process's memory at this interval to decide when to free caches; its
   // short default keeps an idle overlay waking up to re-read its memory map.
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
-  webkit_website_data_manager_set_memory_pressure_settings(pressure);  // the network process
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  const auto pressure = adopt<webkit_memory_pressure_settings_free>(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_poll_interval(pressure.get(), kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure.get());  // the network process
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                                 "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
-  g_object_unref(data);
+                                                 "memory-pressure-settings", pressure.get(), nullptr));
   webkit_web_context_register_uri_scheme(web_context_, kPageScheme, serve_page_file, this, nullptr);
   WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(sec, kPageScheme);
@@ -352,6 +345,7 @@ bool LinuxApp::is_page_uri(std::string_view uri) const {
 }
 
 void LinuxApp::follow_window_manager() {
+  expect_main_thread("LinuxApp::follow_window_manager");
   if (!watching_active_window_) {
     GdkWindow* root = gdk_get_default_root_window();
     GdkDisplay* display = gdk_display_get_default();
@@ -429,17 +423,16 @@ std::vector<std::string> LinuxApp::webview_labels() const {
 }
 
 void LinuxApp::on_window_destroyed(LinuxWindow* w) {
-  for (auto it = listeners_.begin(); it != listeners_.end();)
-    it = it->second.webview_label == w->label() ? listeners_.erase(it) : std::next(it);
+  core_.forget_page(w->label());
   // Closing the last window ends the program; hiding does not.
   if (--live_windows_ == 0) exit(0);
 }
 
 void LinuxApp::on_page_load(const std::string& webview_label, WebKitLoadEvent event) {
+  expect_main_thread("LinuxApp::on_page_load");
   if (event == WEBKIT_LOAD_STARTED) {
     // A new document: the old one's listeners are gone with it.
-    for (auto it = listeners_.begin(); it != listeners_.end();)
-      it = it->second.webview_label == webview_label ? listeners_.erase(it) : std::next(it);
+    core_.forget_page(webview_label);
   }
 #ifdef TARVIK_TEST_HOOKS
   if (event == WEBKIT_LOAD_FINISHED && !ready_announced_) {
@@ -450,59 +443,16 @@ void LinuxApp::on_page_load(const std::string& webview_label, WebKitLoadEvent ev
 #endif
 }
 
-Result<int> LinuxApp::add_listener(const std::string& event, const std::string& webview_label) {
-  if (!valid_event_name(event))
-    return make_error("Event name `" + event + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
-  bool first_of_page = true;
-  for (const auto& [id, l] : listeners_)
-    if (l.event == event && l.webview_label == webview_label) first_of_page = false;
-  const int id = next_listener_id_++;
-  listeners_[id] = Listener{event, webview_label};
-  std::vector<std::function<void()>> due;
-  if (auto kept = kept_events_.find(event); first_of_page && kept != kept_events_.end() && kept->second.payload_json) {
-    // A later emission before this runs has reached the new listener already and replaces the kept one.
-    due.push_back([this, event, webview_label, payload = *kept->second.payload_json,
-                   emissions = kept->second.emissions] {
-      auto k = kept_events_.find(event);
-      auto* w = window_by_label(webview_label);
-      if (k == kept_events_.end() || k->second.emissions != emissions || !w) return;
-      for (const auto& [id, l] : listeners_)
-        if (l.event == event && l.webview_label == webview_label) return deliver_to(*w, event, payload);
-    });
-  }
-  for (auto it = waiting_for_listener_.begin(); it != waiting_for_listener_.end();) {
-    if (it->first == event) {
-      due.push_back(std::move(it->second));
-      it = waiting_for_listener_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  // After the page has its id back, so that it already routes the event to its handler.
-  for (auto& fn : due) post_to_main(std::move(fn));
-  return id;
-}
+bool LinuxApp::on_main_thread() const { return linux_impl::on_main_thread(); }
 
-void LinuxApp::remove_listener(int id) { listeners_.erase(id); }
-
-void LinuxApp::deliver(const std::string& event, const std::string& payload_json) {
-  if (auto kept = kept_events_.find(event); kept != kept_events_.end()) {
-    kept->second.payload_json = payload_json;
-    ++kept->second.emissions;
-  }
-  for (auto& w : windows_) {
-    bool listened = false;
-    for (const auto& [id, l] : listeners_)
-      if (l.event == event && l.webview_label == w->label()) listened = true;
-    if (listened) deliver_to(*w, event, payload_json);
-  }
-}
-
-void LinuxApp::deliver_to(LinuxWindow& w, const std::string& event, const std::string& payload_json) {
-  if (!w.webview()) return;
+void LinuxApp::dispatch_event(const std::string& webview_label, const std::string& event,
+                              const std::string& payload_json) {
+  expect_main_thread("LinuxApp::dispatch_event");
+  LinuxWindow* w = window_by_label(webview_label);
+  if (!w || !w->webview()) return;
   const std::string name = json(event).dump();
   const std::string script = "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
-  webkit_web_view_evaluate_javascript(w.webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+  webkit_web_view_evaluate_javascript(w->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 #ifdef TARVIK_TEST_HOOKS
   std::fputs(("TARVIK_EVENT " + event + " " + payload_json + "\n").c_str(), stdout);
@@ -511,14 +461,7 @@ void LinuxApp::deliver_to(LinuxWindow& w, const std::string& event, const std::s
 }
 
 Result<void> LinuxApp::emit(std::string_view event, const ordered_json& payload) {
-  if (!valid_event_name(event))
-    return make_error("Event name `" + std::string(event) + "` is invalid: use letters, digits, '-', '/', ':' and '_' only.");
-  // ASCII-only JSON is also valid script text.
-  std::string payload_json = payload.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
-  std::string name(event);
-  if (on_main_thread()) deliver(name, payload_json);
-  else post_to_main([this, name, payload_json] { deliver(name, payload_json); });
-  return {};
+  return core_.emit(event, payload);
 }
 
 void LinuxApp::post(std::function<void()> fn) { post_to_main(std::move(fn)); }
@@ -542,8 +485,7 @@ void LinuxApp::clipboard_read_text(std::function<void(std::optional<std::string>
     if (!clipboard_) return done(std::nullopt);
     clipboard_->read_text(std::move(done));
   };
-  if (on_main_thread()) work();
-  else post_to_main(std::move(work));
+  run_or_post(std::move(work));
 }
 
 void LinuxApp::clipboard_write_text(std::string text, std::function<void(Result<void>)> done) {
@@ -551,19 +493,15 @@ void LinuxApp::clipboard_write_text(std::string text, std::function<void(Result<
     Result<void> r = clipboard_ ? clipboard_->write_text(text) : Result<void>(make_error("The clipboard is not available."));
     if (done) done(std::move(r));
   };
-  if (on_main_thread()) work();
-  else post_to_main(std::move(work));
+  run_or_post(std::move(work));
 }
 
 Result<void> LinuxApp::open_url(std::string_view url) {
   std::string u(url);
   return run_on_main([u]() -> Result<void> {
-    GError* err = nullptr;
-    if (!g_app_info_launch_default_for_uri(u.c_str(), nullptr, &err)) {
-      std::string m = err ? err->message : "no handler";
-      g_clear_error(&err);
-      return make_error("Failed to open " + u + ": " + m);
-    }
+    g_autoptr(GError) err = nullptr;
+    if (!g_app_info_launch_default_for_uri(u.c_str(), nullptr, &err))
+      return make_error("Failed to open " + u + ": " + (err ? err->message : "no handler"));
     return {};
   });
 }
@@ -572,37 +510,19 @@ void LinuxApp::on_open_url(std::function<void(App&, const std::vector<std::strin
   // A running program receives later links as a second start's arguments (the desktop starts the program
   // with the link). A link that launched this process is handed over once the page listens for links,
   // so that it is not lost while the page loads.
-  std::vector<std::string> launch_links;
-  for (const auto& a : startup_args())
-    for (const auto& scheme : ctx_.deep_link_schemes)
-      if (a.starts_with(scheme + "://")) launch_links.push_back(a);
+  const std::vector<std::string> launch_links = deep_links(startup_args(), ctx_.deep_link_schemes);
   if (!launch_links.empty())
     when_listened("deep-link-sync", [this, handler, launch_links] { handler(*this, launch_links); });
   open_url_handlers_.push_back(std::move(handler));
 }
 
 void LinuxApp::when_listened(std::string event, std::function<void()> fn) {
-  auto work = [this, event = std::move(event), fn = std::move(fn)]() mutable {
-    for (const auto& [id, l] : listeners_)
-      if (l.event == event) return fn();
-    waiting_for_listener_.emplace_back(std::move(event), std::move(fn));
-  };
-  if (on_main_thread()) work();
-  else post_to_main(std::move(work));
+  core_.when_listened(std::move(event), std::move(fn));
 }
 
-void LinuxApp::keep_last_event(std::string event) {
-  auto work = [this, event = std::move(event)] { kept_events_.try_emplace(event); };
-  if (on_main_thread()) work();
-  else post_to_main(std::move(work));
-}
+void LinuxApp::keep_last_event(std::string event) { core_.keep_last_event(std::move(event)); }
 
-std::vector<std::string> LinuxApp::startup_args() const {
-  std::vector<std::string> out;
-  for (size_t i = 1; i < argv_.size(); ++i)
-    if (!argv_[i].starts_with("--test-eval-socket=")) out.push_back(argv_[i]);
-  return out;
-}
+std::vector<std::string> LinuxApp::startup_args() const { return program_args(argv_); }
 
 std::optional<RgbaImage> LinuxApp::default_window_icon() const {
   if (ctx_.window_icon_png.empty()) return std::nullopt;

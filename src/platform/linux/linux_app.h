@@ -17,6 +17,7 @@
 #include "platform/linux/single_instance.h"
 #include "platform/linux/updater_service.h"
 #include "platform/shell.h"
+#include "platform/shell_core.h"
 
 namespace tarvik::platform::linux_impl {
 
@@ -64,12 +65,7 @@ class LinuxWindow final : public Window {
   bool minimized_ = false, maximized_ = false, focused_ = false, above_ = false;
 };
 
-struct Listener {
-  std::string event;
-  std::string webview_label;
-};
-
-class LinuxApp final : public App {
+class LinuxApp final : public App, private ShellHost {
  public:
   LinuxApp(const AppContext& ctx, Hooks hooks, std::vector<std::string> argv);
 
@@ -116,17 +112,20 @@ class LinuxApp final : public App {
   bool is_page_uri(std::string_view uri) const;
   std::string page_uri(const WindowConfig& cfg) const;
 
-  // Events: listeners registered by the pages.
-  Result<int> add_listener(const std::string& event, const std::string& webview_label);
-  void remove_listener(int id);
+  // Events, listeners and what waits for them.
+  ShellCore& core() { return core_; }
+  // The updater's operations, when the updater is enabled.
+  UpdaterService* updater() { return updater_.get(); }
 
-  // Handles one "plugin:<service>|<op>" call from the page in `webview_label` (bridge.cpp).
+  // Handles one "plugin:<service>|<op>" call from the page in `webview_label` (shell_ops.cpp).
   void handle_shell_operation(const std::string& webview_label, const ShellOperation& op, const json& args,
                               std::shared_ptr<Responder> responder);
 
  private:
-  void deliver(const std::string& event, const std::string& payload_json);
-  void deliver_to(LinuxWindow& w, const std::string& event, const std::string& payload_json);
+  // ShellHost (with post above)
+  bool on_main_thread() const override;
+  void dispatch_event(const std::string& webview_label, const std::string& event,
+                      const std::string& payload_json) override;
 
   const AppContext& ctx_;
   Hooks hooks_;
@@ -140,14 +139,7 @@ class LinuxApp final : public App {
   std::vector<std::unique_ptr<LinuxWindow>> windows_;
   size_t live_windows_ = 0;
   WebKitWebContext* web_context_ = nullptr;
-  std::map<int, Listener> listeners_;
-  int next_listener_id_ = 1;
-  std::vector<std::pair<std::string, std::function<void()>>> waiting_for_listener_;
-  struct KeptEvent {
-    std::optional<std::string> payload_json;  // the last one emitted
-    uint64_t emissions = 0;
-  };
-  std::map<std::string, KeptEvent> kept_events_;
+  ShellCore core_{*this};
   std::string test_eval_socket_;
   bool ready_announced_ = false;
   bool watching_active_window_ = false;

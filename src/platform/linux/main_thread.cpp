@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace tarvik::platform::linux_impl {
@@ -23,6 +25,19 @@ void post_to_main(std::function<void()> fn) {
         return G_SOURCE_REMOVE;
       },
       boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void run_or_post(std::function<void()> fn) {
+  if (on_main_thread()) fn();
+  else post_to_main(std::move(fn));
+}
+
+void expect_main_thread([[maybe_unused]] const char* what) {
+#if !defined(NDEBUG) || defined(TARVIK_TEST_HOOKS)
+  if (on_main_thread()) return;
+  std::fprintf(stderr, "Tarvik Companion: %s was called off the main thread.\n", what);
+  std::abort();
+#endif
 }
 
 }  // namespace tarvik::platform::linux_impl

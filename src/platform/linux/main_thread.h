@@ -13,6 +13,13 @@ bool on_main_thread();
 // Queues `fn` on the main loop (thread-safe); it runs later, never inside this call.
 void post_to_main(std::function<void()> fn);
 
+// Runs `fn` at once on the main thread, else queues it on the main loop (thread-safe).
+void run_or_post(std::function<void()> fn);
+
+// In debug and test builds, stops the program with a message when `what`, which needs the main thread,
+// is called from another thread. Nothing in a release build.
+void expect_main_thread(const char* what);
+
 // Runs `fn` on the main thread and returns its result: at once on the main thread, else posted and
 // waited for.
 template <class F>

@@ -8,20 +8,14 @@
 namespace tarvik::platform {
 
 Result<RgbaImage> decode_png(std::string_view bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (!loader) return make_error("PNG decoding is not available");
-  GError* err = nullptr;
+  g_autoptr(GError) err = nullptr;
   const bool wrote = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &err);
   const bool closed = gdk_pixbuf_loader_close(loader, wrote ? &err : nullptr);
   GdkPixbuf* pb = wrote && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (!pb) {
-    std::string m = err ? err->message : "not a PNG image";
-    g_clear_error(&err);
-    g_object_unref(loader);
-    return make_error("cannot decode the image: " + m);
-  }
-  g_clear_error(&err);
-  GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pb) ? GDK_PIXBUF(g_object_ref(pb)) : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0);
+  if (!pb) return make_error(std::string("cannot decode the image: ") + (err ? err->message : "not a PNG image"));
+  g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(pb) ? GDK_PIXBUF(g_object_ref(pb)) : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0);
   RgbaImage img;
   img.width = gdk_pixbuf_get_width(rgba);
   img.height = gdk_pixbuf_get_height(rgba);
@@ -31,8 +25,6 @@ Result<RgbaImage> decode_png(std::string_view bytes) {
   for (int y = 0; y < img.height; ++y)
     std::memcpy(img.pixels.data() + static_cast<size_t>(y) * img.width * 4, px + static_cast<size_t>(y) * stride,
                 static_cast<size_t>(img.width) * 4);
-  g_object_unref(rgba);
-  g_object_unref(loader);
   return img;
 }
 

@@ -6,6 +6,7 @@
 #ifdef TARVIK_TEST_HOOKS
 #include <deque>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/unix_socket.h"
 #endif
 
@@ -16,8 +17,8 @@ namespace {
 
 struct EvalClient {
   LinuxApp* app;
-  GSocketConnection* conn;
-  GDataInputStream* in;
+  GPtr<GSocketConnection> conn;
+  GPtr<GDataInputStream> in;
   std::deque<std::string> pending;
   bool busy = false;
   bool closed = false;
@@ -26,16 +27,14 @@ struct EvalClient {
 
 void unref(EvalClient* c) {
   if (--c->refs > 0) return;
-  g_io_stream_close(G_IO_STREAM(c->conn), nullptr, nullptr);
-  g_object_unref(c->in);
-  g_object_unref(c->conn);
+  g_io_stream_close(G_IO_STREAM(c->conn.get()), nullptr, nullptr);
   delete c;
 }
 
 void write_line(EvalClient* c, const std::string& line) {
   if (c->closed) return;
   const std::string out = line + "\n";
-  GOutputStream* os = g_io_stream_get_output_stream(G_IO_STREAM(c->conn));
+  GOutputStream* os = g_io_stream_get_output_stream(G_IO_STREAM(c->conn.get()));
   if (!g_output_stream_write_all(os, out.data(), out.size(), nullptr, nullptr, nullptr)) c->closed = true;
 }
 
@@ -43,16 +42,13 @@ void next(EvalClient* c);
 
 void on_evaluated(GObject* source, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<EvalClient*>(data);
-  GError* err = nullptr;
-  JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
+  g_autoptr(GError) err = nullptr;
+  g_autoptr(JSCValue) v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
   if (!v) {
     write_line(c, json{{"error", err ? err->message : "evaluation failed"}}.dump());
-    g_clear_error(&err);
   } else {
-    char* text = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
+    g_autofree char* text = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
     write_line(c, text ? text : "null");
-    g_free(text);
-    g_object_unref(v);
   }
   c->busy = false;
   next(c);
@@ -78,22 +74,21 @@ void next(EvalClient* c) {
 void on_line(GObject* source, GAsyncResult* res, gpointer data) {
   auto* c = static_cast<EvalClient*>(data);
   gsize len = 0;
-  char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
+  g_autofree char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, &len, nullptr);
   if (!line) {
     c->closed = true;
     unref(c);
     return;
   }
   c->pending.emplace_back(line, len);
-  g_free(line);
   next(c);
-  g_data_input_stream_read_line_async(c->in, G_PRIORITY_DEFAULT, nullptr, on_line, c);
+  g_data_input_stream_read_line_async(c->in.get(), G_PRIORITY_DEFAULT, nullptr, on_line, c);
 }
 
 gboolean on_incoming(GSocketService*, GSocketConnection* conn, GObject*, gpointer data) {
-  auto* c = new EvalClient{static_cast<LinuxApp*>(data), G_SOCKET_CONNECTION(g_object_ref(conn)),
-                           g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(conn)))};
-  g_data_input_stream_read_line_async(c->in, G_PRIORITY_DEFAULT, nullptr, on_line, c);
+  auto* c = new EvalClient{static_cast<LinuxApp*>(data), adopt(G_SOCKET_CONNECTION(g_object_ref(conn))),
+                           adopt(g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(conn))))};
+  g_data_input_stream_read_line_async(c->in.get(), G_PRIORITY_DEFAULT, nullptr, on_line, c);
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/tray_menu.h"
@@ -61,10 +62,10 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
   TrayOptions options;
   std::string item_id;
   std::string bus_name;
-  GVariant* pixmaps = nullptr;  // a(iiay), owned
+  GPtr<GVariant, g_variant_unref> pixmaps;  // a(iiay)
   std::unique_ptr<TrayMenu> menu;
-  GDBusConnection* bus = nullptr;
-  GDBusNodeInfo* node = nullptr;
+  GPtr<GDBusConnection> bus;
+  GPtr<GDBusNodeInfo, g_dbus_node_info_unref> node;
   guint object_id = 0, owner_id = 0, watch_id = 0;
   bool name_owned = false;
   bool watcher_present = false;
@@ -72,10 +73,7 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
   ~Tray() {
     if (watch_id) g_bus_unwatch_name(watch_id);
     if (owner_id) g_bus_unown_name(owner_id);
-    if (object_id) g_dbus_connection_unregister_object(bus, object_id);
-    if (node) g_dbus_node_info_unref(node);
-    if (pixmaps) g_variant_unref(pixmaps);
-    if (bus) g_object_unref(bus);
+    if (object_id) g_dbus_connection_unregister_object(bus.get(), object_id);
   }
 
   // Runs a handler from the main loop, after the D-Bus reply has gone out, while this tray still exists.
@@ -96,17 +94,12 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
   void register_with_watcher() {
     if (!name_owned || !watcher_present) return;
     g_dbus_connection_call(
-        bus, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+        bus.get(), kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
         g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
         +[](GObject* source, GAsyncResult* res, gpointer) {
-          GError* err = nullptr;
-          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
-          if (reply) {
-            g_variant_unref(reply);
-          } else {
-            std::fprintf(stderr, "Tarvik Companion: the tray host did not take the icon: %s\n", err->message);
-            g_error_free(err);
-          }
+          g_autoptr(GError) err = nullptr;
+          g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
+          if (!reply) std::fprintf(stderr, "Tarvik Companion: the tray host did not take the icon: %s\n", err->message);
         },
         nullptr);
   }
@@ -117,7 +110,7 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
     if (n == "Id") return g_variant_new_string(item_id.c_str());
     if (n == "Status") return g_variant_new_string("Active");
     if (n == "WindowId") return g_variant_new_int32(0);
-    if (n == "IconPixmap") return g_variant_ref(pixmaps);
+    if (n == "IconPixmap") return g_variant_ref(pixmaps.get());
     if (n == "OverlayIconPixmap" || n == "AttentionIconPixmap") return empty_pixmaps();
     if (n == "ToolTip")
       return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), options.tooltip.c_str(), "");
@@ -154,14 +147,13 @@ Result<void> LinuxApp::build_tray(TrayOptions options) {
   if (pixmap)
     g_variant_builder_add(&pixmaps, "(ii@ay)", tray->options.image_width, tray->options.image_height,
                           g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap->data(), pixmap->size(), 1));
-  tray->pixmaps = g_variant_ref_sink(g_variant_builder_end(&pixmaps));
+  tray->pixmaps = adopt<g_variant_unref>(g_variant_ref_sink(g_variant_builder_end(&pixmaps)));
 
-  GError* err = nullptr;
-  tray->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  g_autoptr(GError) err = nullptr;
+  tray->bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err));
   if (!tray->bus) {
     // No session bus, so no tray host either: the program runs without an icon.
     std::fprintf(stderr, "Tarvik Companion: no session bus, the tray icon is not shown: %s\n", err->message);
-    g_error_free(err);
     tray_ = std::move(tray);
     return {};
   }
@@ -172,12 +164,8 @@ Result<void> LinuxApp::build_tray(TrayOptions options) {
     });
   });
 
-  tray->node = g_dbus_node_info_new_for_xml(kItemXml, &err);
-  if (!tray->node) {
-    std::string message = err->message;
-    g_error_free(err);
-    return make_error("cannot create the tray icon: " + message);
-  }
+  tray->node = adopt<g_dbus_node_info_unref>(g_dbus_node_info_new_for_xml(kItemXml, &err));
+  if (!tray->node) return make_error(std::string("cannot create the tray icon: ") + err->message);
   static const GDBusInterfaceVTable vtable = {
       +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
           GDBusMethodInvocation* invocation, gpointer self) { static_cast<Tray*>(self)->method(method, invocation); },
@@ -185,17 +173,13 @@ Result<void> LinuxApp::build_tray(TrayOptions options) {
           gpointer self) -> GVariant* { return static_cast<Tray*>(self)->property(name); },
       nullptr,
       {}};
-  tray->object_id = g_dbus_connection_register_object(tray->bus, kItemPath,
-                                                      g_dbus_node_info_lookup_interface(tray->node, kItemInterface),
-                                                      &vtable, tray.get(), nullptr, &err);
-  if (!tray->object_id) {
-    std::string message = err->message;
-    g_error_free(err);
-    return make_error("cannot create the tray icon: " + message);
-  }
+  tray->object_id = g_dbus_connection_register_object(
+      tray->bus.get(), kItemPath, g_dbus_node_info_lookup_interface(tray->node.get(), kItemInterface), &vtable,
+      tray.get(), nullptr, &err);
+  if (!tray->object_id) return make_error(std::string("cannot create the tray icon: ") + err->message);
 
   tray->owner_id = g_bus_own_name_on_connection(
-      tray->bus, tray->bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      tray->bus.get(), tray->bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, gpointer self) {
         auto* t = static_cast<Tray*>(self);
         t->name_owned = true;
@@ -208,7 +192,7 @@ Result<void> LinuxApp::build_tray(TrayOptions options) {
       },
       tray.get(), nullptr);
   tray->watch_id = g_bus_watch_name_on_connection(
-      tray->bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      tray->bus.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
         auto* t = static_cast<Tray*>(self);
         t->watcher_present = true;

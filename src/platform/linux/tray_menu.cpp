@@ -3,6 +3,8 @@
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>
 
+#include "platform/linux/glib_ptr.h"
+
 namespace tarvik::platform::linux_impl {
 
 namespace {
@@ -13,8 +15,8 @@ struct Entry {
 }  // namespace
 
 struct TrayMenu::Impl {
-  DbusmenuServer* server = nullptr;
-  DbusmenuMenuitem* root = nullptr;
+  GPtr<DbusmenuServer> server;
+  GPtr<DbusmenuMenuitem> root;
   std::vector<std::pair<DbusmenuMenuitem*, gulong>> items;
   std::function<void(const std::string&)> on_chosen;
 };
@@ -32,10 +34,11 @@ std::string dbusmenu_label(std::string_view label) {
 TrayMenu::TrayMenu(const std::vector<TrayMenuItem>& items, std::function<void(const std::string&)> on_chosen)
     : impl_(std::make_unique<Impl>()) {
   impl_->on_chosen = std::move(on_chosen);
-  impl_->root = dbusmenu_menuitem_new_with_id(0);
+  impl_->root = adopt(dbusmenu_menuitem_new_with_id(0));
   gint next_id = 1;
   for (const auto& item : items) {
-    DbusmenuMenuitem* mi = dbusmenu_menuitem_new_with_id(next_id++);
+    g_autoptr(GObject) held = G_OBJECT(dbusmenu_menuitem_new_with_id(next_id++));  // the root holds it too
+    auto* mi = DBUSMENU_MENUITEM(held);
     dbusmenu_menuitem_property_set(mi, DBUSMENU_MENUITEM_PROP_LABEL, dbusmenu_label(item.label).c_str());
     dbusmenu_menuitem_property_set_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED, item.enabled);
     auto* entry = new Entry{this, item.id};
@@ -45,18 +48,18 @@ TrayMenu::TrayMenu(const std::vector<TrayMenuItem>& items, std::function<void(co
           if (e->menu->impl_->on_chosen) e->menu->impl_->on_chosen(e->id);
         }),
         entry, [](gpointer d, GClosure*) { delete static_cast<Entry*>(d); }, static_cast<GConnectFlags>(0));
-    dbusmenu_menuitem_child_append(impl_->root, mi);
+    dbusmenu_menuitem_child_append(impl_->root.get(), mi);
     impl_->items.emplace_back(mi, handler);
-    g_object_unref(mi);  // the root holds it
   }
-  impl_->server = dbusmenu_server_new(kTrayMenuPath);
-  dbusmenu_server_set_root(impl_->server, impl_->root);
+  impl_->server = adopt(dbusmenu_server_new(kTrayMenuPath));
+  dbusmenu_server_set_root(impl_->server.get(), impl_->root.get());
 }
 
 TrayMenu::~TrayMenu() {
   for (auto& [mi, handler] : impl_->items) g_signal_handler_disconnect(mi, handler);
-  if (impl_->server) g_object_unref(impl_->server);
-  if (impl_->root) g_object_unref(impl_->root);
+  // The server lets go of the root first.
+  impl_->server.reset();
+  impl_->root.reset();
 }
 
 }  // namespace tarvik::platform::linux_impl
