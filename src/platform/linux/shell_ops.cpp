@@ -59,6 +59,19 @@ ordered_json monitor_json(GdkMonitor* m) {
 
 GdkDisplay* display_of(const OpCall& c) { return gtk_widget_get_display(c.widget()); }
 
+// The window has no frame: its inner and outer size and position are the same.
+void answer_size(OpCall& c) {
+  int width = 0, height = 0;
+  gtk_window_get_size(c.gtk(), &width, &height);
+  c.r->resolve(size_of(width * c.scale(), height * c.scale()));
+}
+
+void answer_position(OpCall& c) {
+  int x = 0, y = 0;
+  gtk_window_get_position(c.gtk(), &x, &y);
+  c.r->resolve(position_of(x * c.scale(), y * c.scale()));
+}
+
 constexpr int kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
 
 const auto kOperations = std::to_array<Operation>({
@@ -90,30 +103,10 @@ const auto kOperations = std::to_array<Operation>({
        gtk_window_resize(c.gtk(), c.args.int_in("width", 1, kIntMax), c.args.int_in("height", 1, kIntMax));
        c.r->resolve(nullptr);
      }},
-    {"window", "inner_size",
-     [](OpCall& c) {
-       int width = 0, height = 0;
-       gtk_window_get_size(c.gtk(), &width, &height);
-       c.r->resolve(size_of(width * c.scale(), height * c.scale()));
-     }},
-    {"window", "outer_size",
-     [](OpCall& c) {
-       int width = 0, height = 0;
-       gtk_window_get_size(c.gtk(), &width, &height);
-       c.r->resolve(size_of(width * c.scale(), height * c.scale()));
-     }},
-    {"window", "inner_position",
-     [](OpCall& c) {
-       int x = 0, y = 0;
-       gtk_window_get_position(c.gtk(), &x, &y);
-       c.r->resolve(position_of(x * c.scale(), y * c.scale()));
-     }},
-    {"window", "outer_position",
-     [](OpCall& c) {
-       int x = 0, y = 0;
-       gtk_window_get_position(c.gtk(), &x, &y);
-       c.r->resolve(position_of(x * c.scale(), y * c.scale()));
-     }},
+    {"window", "inner_size", answer_size},
+    {"window", "outer_size", answer_size},
+    {"window", "inner_position", answer_position},
+    {"window", "outer_position", answer_position},
     {"window", "scale_factor", [](OpCall& c) { c.r->resolve(c.scale()); }},
     {"window", "is_visible", [](OpCall& c) { c.r->resolve(c.window->is_visible()); }},
     {"window", "is_minimized", [](OpCall& c) { c.r->resolve(c.window->is_minimized()); }},
