@@ -36,10 +36,13 @@ void on_first_paint(GObject* view, GAsyncResult* result, gpointer) {
     std::fflush(stdout);
     return;
   }
-  g_timeout_add(20, [](gpointer v) -> gboolean {
-    poll_first_paint(WEBKIT_WEB_VIEW(v));
-    return G_SOURCE_REMOVE;
-  }, view);
+  g_timeout_add(
+      20,
+      [](gpointer v) -> gboolean {
+        poll_first_paint(WEBKIT_WEB_VIEW(v));
+        return G_SOURCE_REMOVE;
+      },
+      view);
 }
 
 void poll_first_paint(WebKitWebView* view) {

@@ -59,7 +59,8 @@ json sample(const char* name, const char* fallback) {
 std::string scaled_economy(json economy, size_t target) {
   json& uniques = economy["uniques_by_name"];
   if (!uniques.is_object() || uniques.empty())
-    uniques = {{"seed", {{"name", "Seed"}, {"base", "Ring"}, {"icon", "https://example.invalid/i.webp"}, {"price_ex", 1.5}}}};
+    uniques = {
+        {"seed", {{"name", "Seed"}, {"base", "Ring"}, {"icon", "https://example.invalid/i.webp"}, {"price_ex", 1.5}}}};
   const json originals = uniques;
   size_t size = economy.dump().size();
   for (int round = 0; size < target; ++round) {
@@ -153,7 +154,8 @@ void bench_watcher(const fs::path& root) {
   auto per_tick = [&](size_t append_bytes, int ticks) {
     std::vector<double> v;
     std::string chunk;
-    while (chunk.size() < append_bytes) chunk += "2025/01/02 10:00:01 1 a [INFO Client 1] : You have entered The Red Vale.\r\n";
+    while (chunk.size() < append_bytes)
+      chunk += "2025/01/02 10:00:01 1 a [INFO Client 1] : You have entered The Red Vale.\r\n";
     chunk.resize(append_bytes);
     for (int i = 0; i < ticks; ++i) {
       if (append_bytes) write_file(log, chunk, true);

@@ -66,7 +66,10 @@ rt::task<std::optional<std::string>> read_clipboard_text(platform::App& app) {
     auto h = std::make_shared<decltype(handler)>(std::move(handler));
     // Answered on the main thread; resumed on the runtime.
     app.clipboard_read_text([h, ex](std::optional<std::string> text) {
-      asio::post(ex, [h, text = std::move(text)]() mutable { std::move(*h)(std::move(text)); });
+      asio::post(ex, [h, text = std::move(text)]() mutable {
+        auto& resume = *h;
+        std::move(resume)(std::move(text));
+      });
     });
   };
   std::optional<std::string> text =

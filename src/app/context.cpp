@@ -81,7 +81,8 @@ platform::AppContext build_app_context(std::span<const platform::EmbeddedAsset> 
   cap.opener_url_patterns = strings(caps.at("opener").at("allow"));
   ctx.capabilities.push_back(std::move(cap));
 
-  for (const auto& a : assets) ctx.assets.emplace(std::string(a.path), platform::EmbeddedFile{a.brotli, a.mime, a.size});
+  for (const auto& a : assets)
+    ctx.assets.emplace(std::string(a.path), platform::EmbeddedFile{a.brotli, a.mime, a.size});
   ctx.window_icon_png = embedded::window_icon_png();
   return ctx;
 }

@@ -67,10 +67,8 @@ constexpr std::array<Command, 9> kCommands{{
                    minimize_overlay(app);
                    r.resolve(nullptr);
                  }),
-    main_command("set_always_on_top",
-                 [](platform::App& app, const ArgReader& args, Responder& r) {
-                   answer(r, set_always_on_top(app, args.boolean("pinned")));
-                 }),
+    main_command("set_always_on_top", [](platform::App& app, const ArgReader& args,
+                                         Responder& r) { answer(r, set_always_on_top(app, args.boolean("pinned"))); }),
     main_command("set_hideout_hotkey",
                  [](platform::App& app, const ArgReader& args, Responder& r) {
                    r.resolve(set_hideout_hotkey(app, args.boolean("enabled")));

@@ -83,8 +83,7 @@ void on_global_shortcut(platform::App& app, platform::Shortcut s, platform::Shor
     case ((kModControl | kModShift) << 16) | kKeyE:
       if (is(kModControl | kModShift, kKeyE)) rt::spawn(save_equipped_weapon_task(app));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

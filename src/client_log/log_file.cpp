@@ -27,9 +27,7 @@ std::optional<uint64_t> LogFile::length() {
   return static_cast<uint64_t>(end);
 }
 
-bool LogFile::seek(uint64_t offset) {
-  return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
-}
+bool LogFile::seek(uint64_t offset) { return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0; }
 
 std::optional<std::string> LogFile::read_to_end() {
   if (fd_ < 0) return std::nullopt;

@@ -17,8 +17,7 @@ ordered_json serialize_zone_changed(const ZoneChanged& z) {
   return o;
 }
 
-ZoneWatcher::ZoneWatcher(Finder find_log, Notify notify)
-    : find_log_(std::move(find_log)), notify_(std::move(notify)) {}
+ZoneWatcher::ZoneWatcher(Finder find_log, Notify notify) : find_log_(std::move(find_log)), notify_(std::move(notify)) {}
 
 void ZoneWatcher::report(const std::string& zone, std::optional<uint32_t> level) {
   if (!notify_) return;

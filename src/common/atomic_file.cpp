@@ -109,7 +109,8 @@ bool is_atomic_temp_of(const fs::path& target, const fs::path& file_name) {
   if (token.empty()) return true;  // "{stem}.tarvik.tmp"
   if (token.size() != kTokenDigits + 1 || token[0] != '.') return false;
   token.remove_prefix(1);
-  return std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(token.begin(), token.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes) {

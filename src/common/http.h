@@ -22,7 +22,7 @@ struct Request {
   std::string method = "GET";
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;  // sent as given
-  std::optional<std::string> body;                             // sent when set (POST)
+  std::optional<std::string> body;                           // sent when set (POST)
   std::string user_agent;
   std::chrono::milliseconds timeout{20000};  // from connecting until the whole body has been read
   // Schemes the request and its redirects may use.
@@ -40,7 +40,7 @@ struct Request {
 struct Response {
   long status = 0;
   std::vector<std::pair<std::string, std::string>> headers;  // names lower-cased, in arrival order
-  std::string body;                                           // raw bytes
+  std::string body;                                          // raw bytes
 
   // The first header of that (lower-case) name.
   std::optional<std::string_view> header(std::string_view lower_name) const;
@@ -55,10 +55,10 @@ enum class FailureKind {
 
 struct Outcome {
   FailureKind failure = FailureKind::none;
-  std::string error;         // the client's description of the failure
-  bool timed_out = false;    // the failure was the time-out
-  bool too_large = false;    // the body went past the request's max_body_bytes
-  Response response;         // status and headers are filled for FailureKind::body too
+  std::string error;       // the client's description of the failure
+  bool timed_out = false;  // the failure was the time-out
+  bool too_large = false;  // the body went past the request's max_body_bytes
+  Response response;       // status and headers are filled for FailureKind::body too
 
   bool ok() const { return failure == FailureKind::none; }
 };

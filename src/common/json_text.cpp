@@ -9,9 +9,7 @@ static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
 
 namespace {
 
-std::string deep_message() {
-  return "the document is nested deeper than " + std::to_string(kMaxDepth) + " levels";
-}
+std::string deep_message() { return "the document is nested deeper than " + std::to_string(kMaxDepth) + " levels"; }
 
 // The reader's description of an error, without the library's bracketed tag.
 std::string reader_message(const std::exception& e) {

@@ -96,7 +96,8 @@ std::optional<DetectedBuild> from_build_planner(const fs::path& folder) {
     b.name_hint = name_hint_of(entry.path());
     if (b.name_hint && !b.stage_level) {
       const std::string hint = text::unicode_lower(*b.name_hint);
-      if (const auto pos = find_lv_marker(hint)) b.stage_level = text::parse_u32(leading_digits(std::string_view(hint).substr(*pos + 3)));
+      if (const auto pos = find_lv_marker(hint))
+        b.stage_level = text::parse_u32(leading_digits(std::string_view(hint).substr(*pos + 3)));
     }
     if (!b.slug_hint && !b.name_hint) continue;
     if (!best || time > best->time) {

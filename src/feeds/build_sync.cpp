@@ -10,8 +10,7 @@ namespace {
 // A separator would move the file out of its folder; a NUL would cut the name short.
 std::optional<std::string> refuse_part(const char* arg, const std::string& value) {
   if (value.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos) return std::nullopt;
-  return std::string("Refused ") + arg + " \"" + text::lossy_utf8(value) +
-         "\": it must not contain a path separator";
+  return std::string("Refused ") + arg + " \"" + text::lossy_utf8(value) + "\": it must not contain a path separator";
 }
 
 }  // namespace
@@ -52,8 +51,9 @@ rt::task<Result<SyncResult>> sync_build_to_poe2(const SiteClient& client, fs::pa
   result.poe2_dir = text::path_to_text(poe2_dir);
 
   const std::string remote = model + "-lv" + std::to_string(req.stage_level) + ".build";
-  http::Outcome planner = co_await client.get(base + "/poe2-builds/" + http::percent_encode(req.class_slug + "-" + req.slug) +
-                                              "/" + http::percent_encode(remote));
+  http::Outcome planner =
+      co_await client.get(base + "/poe2-builds/" + http::percent_encode(req.class_slug + "-" + req.slug) + "/" +
+                          http::percent_encode(remote));
   const long pstatus = planner.response.status;
   if (planner.ok() && pstatus >= 200 && pstatus <= 299) {
     const fs::path build_path = poe2_dir / "BuildPlanner" / local_build_file_name(req.slug, req.stage_level);

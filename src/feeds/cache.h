@@ -21,8 +21,7 @@ std::filesystem::path feed_cache_dir(const platform::KnownFolders& folders);
 // The file exists, its last-write time is not after `now` and it is younger than `max_age_secs` whole
 // seconds.
 bool is_cache_fresh(const std::filesystem::path& path, uint64_t max_age_secs);
-bool is_cache_fresh_at(const std::filesystem::path& path, uint64_t max_age_secs,
-                       std::filesystem::file_time_type now);
+bool is_cache_fresh_at(const std::filesystem::path& path, uint64_t max_age_secs, std::filesystem::file_time_type now);
 
 struct FetchedDoc {
   // The document as canonical JSON text (compact, every object's members in ascending byte order of key),

@@ -18,8 +18,7 @@ ordered_json detect_active_build_reply();
 // A FeedsPayload record as its JSON text, or the failure sentence.
 rt::task<Result<std::string>> load_tarvik_feeds_reply(bool force_refresh);
 // A SyncResult record, or the failure sentence.
-rt::task<Result<ordered_json>> sync_build_to_poe2_reply(std::string class_slug, std::string slug,
-                                                        uint32_t stage_level,
+rt::task<Result<ordered_json>> sync_build_to_poe2_reply(std::string class_slug, std::string slug, uint32_t stage_level,
                                                         std::optional<std::string> model_slug);
 
 }  // namespace tarvik::feeds

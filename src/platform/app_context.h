@@ -62,14 +62,14 @@ struct AppContext {
   std::string authors;
   std::string description;
   std::vector<WindowConfig> windows;
-  std::string frontend_dist;    // "../dist"
-  std::string dev_url;          // used by development builds instead of the embedded files when set
+  std::string frontend_dist;  // "../dist"
+  std::string dev_url;        // used by development builds instead of the embedded files when set
   std::vector<std::string> bundle_icons;
   std::vector<std::string> deep_link_schemes;
   UpdaterConfig updater;
   std::vector<Capability> capabilities;
   std::map<std::string, EmbeddedFile, std::less<>> assets;  // "/index.html" -> file
-  std::string_view window_icon_png;  // the default window icon (PNG bytes), empty when none
+  std::string_view window_icon_png;                         // the default window icon (PNG bytes), empty when none
 };
 
 }  // namespace tarvik::platform

@@ -10,7 +10,7 @@ struct EmbeddedAsset {
   std::string_view path;    // "/index.html", "/assets/index-<hash>.js", ...
   std::string_view brotli;  // compressed bytes
   std::string_view mime;
-  size_t size;              // decompressed size
+  size_t size;  // decompressed size
 };
 
 std::span<const EmbeddedAsset> embedded_assets();

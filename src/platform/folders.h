@@ -14,10 +14,10 @@ inline constexpr std::string_view kPoe2SteamAppId = "2694490";
 
 // A Wine prefix the game may run in.
 struct WinePrefix {
-  std::filesystem::path root;                      // the folder that holds drive_c (need not exist)
-  std::optional<std::filesystem::path> profile;    // the user folder under drive_c/users the game sees
+  std::filesystem::path root;                       // the folder that holds drive_c (need not exist)
+  std::optional<std::filesystem::path> profile;     // the user folder under drive_c/users the game sees
   std::vector<std::filesystem::path> game_folders;  // installs of the game outside the prefix that run in it
-  std::string found_by;                            // where it was found, for the program's log
+  std::string found_by;                             // where it was found, for the program's log
 };
 
 struct KnownFolders {

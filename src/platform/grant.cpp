@@ -13,8 +13,7 @@ std::optional<ShellOperation> parse_shell_operation(std::string_view command) {
   return ShellOperation{std::string(command.substr(0, bar)), std::string(command.substr(bar + 1))};
 }
 
-bool grant_allows(const std::vector<Capability>& caps, std::string_view window_label,
-                  std::string_view permission) {
+bool grant_allows(const std::vector<Capability>& caps, std::string_view window_label, std::string_view permission) {
   for (const auto& c : caps) {
     if (std::find(c.windows.begin(), c.windows.end(), window_label) == c.windows.end()) continue;
     if (std::find(c.permissions.begin(), c.permissions.end(), permission) != c.permissions.end()) return true;
@@ -65,8 +64,7 @@ bool url_allowed(const std::vector<std::string>& patterns, std::string_view url)
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7f) return false;
   const std::string normalised = lower_scheme(url);
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& p) { return glob_match(p, normalised); });
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return glob_match(p, normalised); });
 }
 
 bool valid_event_name(std::string_view name) {

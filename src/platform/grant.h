@@ -23,8 +23,7 @@ struct ShellOperation {
 std::optional<ShellOperation> parse_shell_operation(std::string_view command);
 
 // Whether any grant that applies to `window_label` lists `permission`.
-bool grant_allows(const std::vector<Capability>& caps, std::string_view window_label,
-                  std::string_view permission);
+bool grant_allows(const std::vector<Capability>& caps, std::string_view window_label, std::string_view permission);
 
 // The opener's address patterns of the grants that apply to `window_label`.
 std::vector<std::string> opener_patterns(const std::vector<Capability>& caps, std::string_view window_label);

@@ -15,8 +15,8 @@ class Window;
 using NativeWindow = unsigned long;
 
 namespace vk {
-inline constexpr uint16_t kReturn = 0x0D, kShift = 0x10, kControl = 0x11, kLeftControl = 0xA2,
-                          kRightControl = 0xA3, kC = 0x43, kD = 0x44, kE = 0x45, kV = 0x56;
+inline constexpr uint16_t kReturn = 0x0D, kShift = 0x10, kControl = 0x11, kLeftControl = 0xA2, kRightControl = 0xA3,
+                          kC = 0x43, kD = 0x44, kE = 0x45, kV = 0x56;
 }  // namespace vk
 
 // One keyboard input record: a press or a release of a virtual key, with its scan code (0 when the

@@ -32,14 +32,14 @@ Result<int> ShellCore::add_listener(const std::string& event, const std::string&
   std::vector<std::function<void()>> due;
   if (auto kept = kept_events_.find(event); first_of_page && kept != kept_events_.end() && kept->second.payload_json) {
     // A later emission before this runs has reached the new listener already and replaces the kept one.
-    due.push_back([this, event, webview_label, payload = *kept->second.payload_json,
-                   emissions = kept->second.emissions] {
-      auto k = kept_events_.find(event);
-      if (k == kept_events_.end() || k->second.emissions != emissions) return;
-      for (const auto& [id, l] : listeners_)
-        if (l.event == event && l.webview_label == webview_label)
-          return host_.dispatch_event(webview_label, event, payload);
-    });
+    due.push_back(
+        [this, event, webview_label, payload = *kept->second.payload_json, emissions = kept->second.emissions] {
+          auto k = kept_events_.find(event);
+          if (k == kept_events_.end() || k->second.emissions != emissions) return;
+          for (const auto& [id, l] : listeners_)
+            if (l.event == event && l.webview_label == webview_label)
+              return host_.dispatch_event(webview_label, event, payload);
+        });
   }
   for (auto it = waiting_for_listener_.begin(); it != waiting_for_listener_.end();) {
     if (it->first == event) {
@@ -108,8 +108,8 @@ std::vector<std::string> deep_links(const std::vector<std::string>& args, const 
   return links;
 }
 
-BridgeCall route_bridge_message(std::optional<std::string_view> text, const std::string& webview_label,
-                                bool from_page, const std::vector<Capability>& caps) {
+BridgeCall route_bridge_message(std::optional<std::string_view> text, const std::string& webview_label, bool from_page,
+                                const std::vector<Capability>& caps) {
   BridgeCall call;
   // Only the embedded page may use the bridge.
   if (!from_page) {

@@ -88,7 +88,7 @@ struct BridgeCall {
 
 // Routes the message `text` (its JSON text; std::nullopt when it has none) from the page in
 // `webview_label`. `from_page` tells whether that web view shows the program's own page.
-BridgeCall route_bridge_message(std::optional<std::string_view> text, const std::string& webview_label,
-                                bool from_page, const std::vector<Capability>& caps);
+BridgeCall route_bridge_message(std::optional<std::string_view> text, const std::string& webview_label, bool from_page,
+                                const std::vector<Capability>& caps);
 
 }  // namespace tarvik::platform

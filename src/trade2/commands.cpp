@@ -7,8 +7,7 @@
 
 namespace tarvik::trade2 {
 
-rt::task<ordered_json> query_trade2_reply(std::string league, json query_payload, double divine_ex,
-                                          double chaos_ex) {
+rt::task<ordered_json> query_trade2_reply(std::string league, json query_payload, double divine_ex, double chaos_ex) {
   const SearchSite site = configured_site();
   std::string link;
   try {

@@ -9,7 +9,6 @@
 namespace tarvik::trade2 {
 
 // A TradeResult record; never fails once the arguments are read.
-rt::task<ordered_json> query_trade2_reply(std::string league, json query_payload, double divine_ex,
-                                          double chaos_ex);
+rt::task<ordered_json> query_trade2_reply(std::string league, json query_payload, double divine_ex, double chaos_ex);
 
 }  // namespace tarvik::trade2

@@ -43,8 +43,7 @@ void fill_item_fields(TradeListing& l, const json& item) {
   l.name = text_or_empty(item, "name");
   if (const json* type_line = member(item, "typeLine"))
     l.type_line = type_line->is_string() ? type_line->get<std::string>() : std::string();
-  else
-    l.type_line = text_or_empty(item, "baseType");
+  else l.type_line = text_or_empty(item, "baseType");
   l.icon = text_or_empty(item, "icon");
   const json* corrupted = member(item, "corrupted");
   l.corrupted = corrupted && corrupted->is_boolean() && corrupted->get<bool>();

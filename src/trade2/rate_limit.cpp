@@ -103,7 +103,6 @@ std::string_view trim_ascii(std::string_view v) {
   return v;
 }
 
-
 // One rule or state entry: two or three numbers (limit or count, window, restriction) and nothing else,
 // the window and the restriction within a day. Anything else is malformed and ignored whole, so a stray
 // blank or sign never shifts the numbers into other places.
@@ -198,7 +197,8 @@ void release_request(Policy policy, RequestSlot slot) {
 Duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool refused, TimePoint now) {
   Duration wait = refused ? secs(kRefusedWaitSecs) : Duration::zero();
   if (auto retry = visible_header(headers, "retry-after")) {
-    if (auto v = parse_rate_limit_number(trim_ascii(*retry))) wait = std::max(wait, secs(std::max(*v, kMinRetryAfterSecs)));
+    if (auto v = parse_rate_limit_number(trim_ascii(*retry)))
+      wait = std::max(wait, secs(std::max(*v, kMinRetryAfterSecs)));
   }
 
   // Rules and states pair by position; a rule without a usable state still counts for the own log.
@@ -215,7 +215,8 @@ Duration apply_rate_limit_headers(Policy policy, const HeaderList& headers, bool
       rules.push_back({(*rule)[0], (*rule)[1]});
       const auto state = i < state_pieces.size() ? read_entry(state_pieces[i]) : std::nullopt;
       counts.push_back(state ? std::optional((*state)[0]) : std::nullopt);
-      if (state && state->size() == 3) wait = std::max(wait, secs((*state)[2]));  // the service restricts us for that long
+      if (state && state->size() == 3)
+        wait = std::max(wait, secs((*state)[2]));  // the service restricts us for that long
     }
   }
 

@@ -32,8 +32,8 @@ using RequestSlot = uint64_t;
 
 struct Reservation {
   bool granted = false;
-  RequestSlot search = 0, fetch = 0;   // set when granted
-  CooldownClock::duration wait{};      // when not granted: until both policies have room
+  RequestSlot search = 0, fetch = 0;  // set when granted
+  CooldownClock::duration wait{};     // when not granted: until both policies have room
 };
 
 // Reserves one search and one fetch (a search call makes at most one of each) when the own log leaves

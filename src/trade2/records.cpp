@@ -7,9 +7,7 @@ namespace {
 
 ordered_json number_or_null(double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); }
 
-ordered_json number_or_null(const std::optional<double>& v) {
-  return v ? number_or_null(*v) : ordered_json(nullptr);
-}
+ordered_json number_or_null(const std::optional<double>& v) { return v ? number_or_null(*v) : ordered_json(nullptr); }
 
 ordered_json listing_record(const TradeListing& l) {
   ordered_json o = ordered_json::object();

@@ -113,8 +113,8 @@ class Slot {
 }  // namespace
 
 std::string trade2_user_agent(std::string_view data_site_url, std::string_view contact_address) {
-  return "TarvikCompanion/" + std::string(settings::version) + " (+" + std::string(data_site_url) + "/poe2; contact: " +
-         std::string(contact_address) + ")";
+  return "TarvikCompanion/" + std::string(settings::version) + " (+" + std::string(data_site_url) +
+         "/poe2; contact: " + std::string(contact_address) + ")";
 }
 
 SearchSite configured_site() {
@@ -138,8 +138,8 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
                                         double chaos_ex) {
   TradeResult r;
   if (!json_depth_within(query))
-    co_return failed(std::move(r), "Trade2 query refused: it is nested more than " + std::to_string(kMaxJsonDepth) +
-                                       " levels deep.");
+    co_return failed(std::move(r),
+                     "Trade2 query refused: it is nested more than " + std::to_string(kMaxJsonDepth) + " levels deep.");
   const std::string encoded_league = http::percent_encode(league);
   const std::string body = compact_query_text(query);
   r.trade_url = query_link(site.base_url, league, query);
@@ -161,7 +161,8 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
   const http::Outcome sent = co_await http::send(std::move(search));
   if (sent.failure == http::FailureKind::client) co_return failed(std::move(r), "HTTP client error: " + sent.error);
   search_slot.settle();  // whatever came back, the request may have counted
-  if (sent.failure == http::FailureKind::transport) co_return failed(std::move(r), "Trade2 network error: " + sent.error);
+  if (sent.failure == http::FailureKind::transport)
+    co_return failed(std::move(r), "Trade2 network error: " + sent.error);
 
   const bool body_read = sent.ok();  // false: status and headers came, the body did not
   const long status = sent.response.status;
@@ -190,8 +191,8 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
     if (!joined.empty()) joined.push_back(',');
     joined += http::percent_encode(id);
   }
-  const http::Outcome fetched = co_await http::send(
-      make_request(site, "GET", site.base_url + "/api/trade2/fetch/" + joined + "?query=" + http::percent_encode(r.query_id)));
+  const http::Outcome fetched = co_await http::send(make_request(
+      site, "GET", site.base_url + "/api/trade2/fetch/" + joined + "?query=" + http::percent_encode(r.query_id)));
   if (fetched.failure != http::FailureKind::client) fetch_slot.settle();
   if (fetched.failure == http::FailureKind::client || fetched.failure == http::FailureKind::transport)
     co_return failed(std::move(r), "Trade2 fetch error: " + fetched.error);
@@ -205,7 +206,8 @@ rt::task<TradeResult> run_trade2_search(SearchSite site, std::string league, jso
   std::optional<json> listing_reply = fetched.ok() ? parse_json(fetched.response.body, parse_error) : std::nullopt;
   std::vector<TradeListing> listings;
   if (listing_reply) listings = read_listings(*listing_reply, divine_ex, chaos_ex);
-  if (!is_success(fetch_status) && listings.empty()) co_return failed(std::move(r), status_failure("Trade2 fetch", fetched));
+  if (!is_success(fetch_status) && listings.empty())
+    co_return failed(std::move(r), status_failure("Trade2 fetch", fetched));
   if (!listing_reply) co_return failed(std::move(r), "Invalid Trade2 fetch JSON: " + parse_error);
 
   settle_listings(r, std::move(listings));

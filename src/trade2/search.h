@@ -15,9 +15,9 @@ namespace tarvik::trade2 {
 inline constexpr uint64_t kMaxTrade2ReplyBytes = 4ull << 20;
 
 struct SearchSite {
-  std::string base_url;    // scheme and host of the trade site, no trailing slash
-  std::string user_agent;  // see trade2_user_agent
-  std::chrono::milliseconds timeout{12000};  // per request
+  std::string base_url;                             // scheme and host of the trade site, no trailing slash
+  std::string user_agent;                           // see trade2_user_agent
+  std::chrono::milliseconds timeout{12000};         // per request
   uint64_t max_reply_bytes = kMaxTrade2ReplyBytes;  // per reply, enforced while it is read
 };
 

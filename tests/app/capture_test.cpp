@@ -300,7 +300,7 @@ TEST(ShowOverlay, RaisesOnceUnlessPinnedAndRestoresWithoutKeepingTheFocus) {
       {true, false, 9, {"transient:5:9", "set_foreground:9", "raise:5:once"}, {"unminimize"}},
       {true, false, 5, {"raise:5:once"}, {"unminimize"}},  // it was the foreground itself
       {false, false, 5, {"show_no_activate", "raise:5:once"}, {}},
-      {true, false, 0, {"raise:5:once"}, {"unminimize"}},  // nothing was in front
+      {true, false, 0, {"raise:5:once"}, {"unminimize"}},                 // nothing was in front
       {false, false, 9, {"show_no_activate", "raise:5:once"}, {}, true},  // already above it: left as it is
   };
   for (const auto& c : cases) {
@@ -366,8 +366,8 @@ TEST(Hideout, BatchesCarryOnlyTheKeys) {
   auto d = [](uint16_t k) { return KeyRecord{k, 0, false}; };
   auto u = [](uint16_t k) { return KeyRecord{k, 0, true}; };
   EXPECT_EQ(b.open_chat, (std::vector{d(vk::kReturn), u(vk::kReturn)}));
-  EXPECT_EQ(b.paste_and_send, (std::vector{d(vk::kControl), d(vk::kV), u(vk::kV), u(vk::kControl), d(vk::kReturn),
-                                           u(vk::kReturn)}));
+  EXPECT_EQ(b.paste_and_send,
+            (std::vector{d(vk::kControl), d(vk::kV), u(vk::kV), u(vk::kControl), d(vk::kReturn), u(vk::kReturn)}));
 }
 
 TEST(Hideout, PastesTheCommandAndPutsTheTextBack) {
@@ -399,8 +399,8 @@ TEST(Hideout, NoTextLeavesTheCommandAndNoGameTouchesNothing) {
   EXPECT_EQ(in.batches.size(), 2u);
 
   // Another window in front, or the overlay itself (its title names the game too).
-  for (auto [foreground, title] : {std::pair<platform::NativeWindow, std::string>{3, "Terminal"},
-                                   {5, "Tarvik Companion — Path of Exile 2"}}) {
+  for (auto [foreground, title] :
+       {std::pair<platform::NativeWindow, std::string>{3, "Terminal"}, {5, "Tarvik Companion — Path of Exile 2"}}) {
     FakeInput other;
     other.foreground = foreground;
     other.title = title;
@@ -470,7 +470,7 @@ TEST(GlobalShortcut, ReleasesUnknownShortcutsAndADisabledF5DoNothing) {
   CaptureApp app;
   app.clipboard = kItem;
   const Shortcut presses[] = {
-      {0, platform::kKeyF5},                    // F5 while the action is off
+      {0, platform::kKeyF5},                     // F5 while the action is off
       {platform::kModControl, platform::kKeyE},  // not a shortcut of the program
       {platform::kModShift, platform::kKeyD},
       {0, 0x80016},  // the id of Ctrl+D, but not its modifiers and key

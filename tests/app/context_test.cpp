@@ -57,7 +57,7 @@ TEST(AppContext, UpdaterAndIcons) {
   EXPECT_EQ(ctx().updater.pubkey, settings::update_pubkey);
   EXPECT_EQ(ctx().updater.windows_install_mode, "passive");
   EXPECT_EQ(ctx().bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                           "icons/128x128@2x.png", "icons/icon.ico", "icons/icon.png"}));
+                                                          "icons/128x128@2x.png", "icons/icon.ico", "icons/icon.png"}));
   EXPECT_FALSE(ctx().window_icon_png.empty());
 }
 
@@ -72,11 +72,26 @@ TEST(AppContext, TheGrantOfWindowMain) {
   EXPECT_EQ(cap.opener_url_patterns, (std::vector<std::string>{"mailto:*", "tel:*", "http://*", "https://*"}));
 
   const auto& caps = ctx().capabilities;
-  for (const char* allowed :
-       {"window:hide", "window:show", "window:minimize", "window:unminimize", "window:set_always_on_top",
-        "window:set_focus", "window:set_position", "window:set_size", "window:start_dragging", "window:inner_size",
-        "clipboard:read_text", "clipboard:write_text", "opener:open_url", "process:restart", "updater:check",
-        "updater:download_and_install", "event:listen", "event:unlisten", "event:emit", "deep-link:get_current"})
+  for (const char* allowed : {"window:hide",
+                              "window:show",
+                              "window:minimize",
+                              "window:unminimize",
+                              "window:set_always_on_top",
+                              "window:set_focus",
+                              "window:set_position",
+                              "window:set_size",
+                              "window:start_dragging",
+                              "window:inner_size",
+                              "clipboard:read_text",
+                              "clipboard:write_text",
+                              "opener:open_url",
+                              "process:restart",
+                              "updater:check",
+                              "updater:download_and_install",
+                              "event:listen",
+                              "event:unlisten",
+                              "event:emit",
+                              "deep-link:get_current"})
     EXPECT_TRUE(platform::grant_allows(caps, "main", allowed)) << allowed;
   for (const char* refused : {"window:maximize", "window:close", "window:destroy", "window:set_decorations",
                               "process:exit", "shell:execute", "fs:read_file", "window:set_fullscreen"})
@@ -86,9 +101,9 @@ TEST(AppContext, TheGrantOfWindowMain) {
 
 TEST(AppContext, EmbeddedPageFiles) {
   const auto& assets = ctx().assets;
-  for (const char* path : {"/index.html", "/tarvik-icon.webp", "/fonts/inter-latin.woff2", "/fonts/cinzel-latin.woff2",
-                           "/fonts/fontin-regular-latin.woff2", "/fonts/fontin-italic-latin.woff2",
-                           "/fonts/fontin-smallcaps-latin.woff2"})
+  for (const char* path :
+       {"/index.html", "/tarvik-icon.webp", "/fonts/inter-latin.woff2", "/fonts/cinzel-latin.woff2",
+        "/fonts/fontin-regular-latin.woff2", "/fonts/fontin-italic-latin.woff2", "/fonts/fontin-smallcaps-latin.woff2"})
     EXPECT_TRUE(assets.contains(path)) << path;
   const auto script = std::count_if(assets.begin(), assets.end(), [](const auto& a) {
     return a.first.starts_with("/assets/index-") && a.first.ends_with(".js");

@@ -52,10 +52,10 @@ void reset_flags() {
 
 TEST(CommandTable, NineNamesWithTheirPlacement) {
   const std::vector<std::pair<std::string, Placement>> table = {
-      {"hide_overlay", Placement::main},       {"minimize_overlay", Placement::main},
-      {"set_always_on_top", Placement::main},  {"set_hideout_hotkey", Placement::main},
-      {"get_poe2_folder", Placement::main},    {"detect_active_build", Placement::main},
-      {"load_tarvik_feeds", Placement::task},  {"sync_build_to_poe2", Placement::task},
+      {"hide_overlay", Placement::main},      {"minimize_overlay", Placement::main},
+      {"set_always_on_top", Placement::main}, {"set_hideout_hotkey", Placement::main},
+      {"get_poe2_folder", Placement::main},   {"detect_active_build", Placement::main},
+      {"load_tarvik_feeds", Placement::task}, {"sync_build_to_poe2", Placement::task},
       {"query_trade2", Placement::task},
   };
   for (const auto& [name, placement] : table) {
@@ -79,12 +79,9 @@ TEST(CommandTable, MainCommandsAnswerBeforeReturning) {
   FakeApp fake;
   reset_flags();
   const std::vector<std::pair<std::string, json>> table = {
-      {"hide_overlay", json::object()},
-      {"minimize_overlay", json::object()},
-      {"set_always_on_top", {{"pinned", false}}},
-      {"set_hideout_hotkey", {{"enabled", false}}},
-      {"get_poe2_folder", json::object()},
-      {"detect_active_build", json::object()},
+      {"hide_overlay", json::object()},           {"minimize_overlay", json::object()},
+      {"set_always_on_top", {{"pinned", false}}}, {"set_hideout_hotkey", {{"enabled", false}}},
+      {"get_poe2_folder", json::object()},        {"detect_active_build", json::object()},
   };
   for (const auto& [name, args] : table) {
     auto c = call(fake, name, args);
@@ -106,7 +103,8 @@ TEST(ArgumentErrors, NameTheArgumentAndTheCommand) {
     return base;
   };
   const json missing = json(json::value_t::discarded);
-  const json good_trade = {{"league", "Standard"}, {"queryPayload", json::object()}, {"divineEx", 300.0}, {"chaosEx", 0.2}};
+  const json good_trade = {
+      {"league", "Standard"}, {"queryPayload", json::object()}, {"divineEx", 300.0}, {"chaosEx", 0.2}};
   const std::vector<Case> cases = {
       {"set_always_on_top", json::object(), "pinned"},
       {"set_always_on_top", {{"pinned", "true"}}, "pinned"},

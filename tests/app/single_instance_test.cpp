@@ -99,7 +99,8 @@ TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
   auto first = SingleInstance::acquire(dir_, "test.app", {"prog"}, "/", [&](auto, auto) { ++calls; });
   ASSERT_TRUE(first.ok()) << first.error();
   EXPECT_EQ(first->outcome, SingleInstance::Outcome::primary);
-  auto second = std::async(std::launch::async, [&] { return SingleInstance::acquire(dir_, "test.app", {"p"}, "/", nullptr); });
+  auto second =
+      std::async(std::launch::async, [&] { return SingleInstance::acquire(dir_, "test.app", {"p"}, "/", nullptr); });
   ASSERT_TRUE(pump_until([&] { return calls == 1; }));
   EXPECT_EQ(second.get()->outcome, SingleInstance::Outcome::handed_over);
 }
@@ -117,7 +118,7 @@ TEST_F(SingleInstanceTest, InstanceFolderMustBePrivate) {
   auto fallback = instance_dir();
   ASSERT_TRUE(fallback.ok()) << fallback.error();
   EXPECT_NE(*fallback, dir_);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(fallback->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, getuid());
@@ -187,7 +188,8 @@ TEST_F(SingleInstanceTest, IdlePeersAndAnEndlessLineDoNotStopASecondStart) {
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->outcome, SingleInstance::Outcome::handed_over);
   EXPECT_EQ(got, (std::vector<std::string>{"prog", "tarvik://x"}));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)) << "served at once, not after the idle ones";
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3))
+      << "served at once, not after the idle ones";
 
   // The idle peers are closed: the ones still held once they time out, the others to make room.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerTimeoutMs + 1000);
@@ -268,8 +270,9 @@ TEST_F(SingleInstanceTest, AnOverLongHandOverIsRefusedAtOnceAndTheLongestThatFit
   EXPECT_NE(refused.error().find("at most 1 MiB"), std::string::npos) << refused.error();
   EXPECT_LT(took, std::chrono::seconds(1)) << "refused without waiting for the instance";
 
-  auto second = std::async(std::launch::async,
-                           [&] { return SingleInstance::acquire(dir_, "test.app", {"prog", fits}, "/", nullptr); });
+  auto second = std::async(std::launch::async, [&] {
+    return SingleInstance::acquire(dir_, "test.app", {"prog", fits}, "/", nullptr);
+  });
   ASSERT_TRUE(pump_until([&] { return calls == 1; }));
   auto result = second.get();
   ASSERT_TRUE(result.ok()) << result.error();

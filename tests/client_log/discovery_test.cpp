@@ -10,8 +10,8 @@ namespace tarvik::client_log {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TempDir;
 using testing::set_age;
+using testing::TempDir;
 using testing::write_file;
 
 TEST(FindClientLog, NewestRegularFileAndEarlierOnTies) {
@@ -33,17 +33,20 @@ TEST(ClientLogCandidates, PrefixByPrefixGameFoldersFirst) {
   platform::KnownFolders k;
   k.home = "/home/p";
   k.profile = "/home/p";
-  k.wine_prefixes = {{"/home/p/.steam/steam/steamapps/compatdata/2694490/pfx",
-                      "/home/p/.steam/steam/steamapps/compatdata/2694490/pfx/drive_c/users/steamuser",
-                      {"/home/p/.steam/steam/steamapps/common/Path of Exile 2", "/mnt/games/steamapps/common/Path of Exile 2"},
-                      "Steam"},
-                     {"/home/p/.wine", std::nullopt, {}, "~/.wine"}};
+  k.wine_prefixes = {
+      {"/home/p/.steam/steam/steamapps/compatdata/2694490/pfx",
+       "/home/p/.steam/steam/steamapps/compatdata/2694490/pfx/drive_c/users/steamuser",
+       {"/home/p/.steam/steam/steamapps/common/Path of Exile 2", "/mnt/games/steamapps/common/Path of Exile 2"},
+       "Steam"},
+      {"/home/p/.wine", std::nullopt, {}, "~/.wine"}};
   const auto c = client_log_candidates(k);
   ASSERT_GE(c.size(), 3u);
   EXPECT_EQ(c[0].path, fs::path("/home/p/.steam/steam/steamapps/common/Path of Exile 2/logs/Client.txt"));
   EXPECT_EQ(c[1].path, fs::path("/mnt/games/steamapps/common/Path of Exile 2/logs/Client.txt"));
   // Every place of a prefix comes before the next prefix's; the user's programs folder only with a user.
-  auto programs = [](const LogCandidate& x) { return x.path.string().find("/AppData/Local/Programs/") != std::string::npos; };
+  auto programs = [](const LogCandidate& x) {
+    return x.path.string().find("/AppData/Local/Programs/") != std::string::npos;
+  };
   EXPECT_TRUE(std::is_sorted(c.begin(), c.end(), [](auto& x, auto& y) { return x.prefix < y.prefix; }));
   EXPECT_EQ(std::count_if(c.begin(), c.end(), programs), 1);
   EXPECT_EQ(c.back().prefix, 1u);
@@ -80,8 +83,12 @@ TEST(ScanClientLogTail, MissingFileAndInvalidUtf8) {
   const auto missing = scan_client_log_tail(d / "none.txt");
   EXPECT_EQ(missing.offset, 0u);
   EXPECT_FALSE(missing.zone);
-  write_file(d / "Client.txt", "[SCENE] Set Source [Cl\xff" "earfell]\n");
-  EXPECT_EQ(scan_client_log_tail(d / "Client.txt").zone->zone, "Cl\xEF\xBF\xBD" "earfell");
+  write_file(d / "Client.txt",
+             "[SCENE] Set Source [Cl\xff"
+             "earfell]\n");
+  EXPECT_EQ(scan_client_log_tail(d / "Client.txt").zone->zone,
+            "Cl\xEF\xBF\xBD"
+            "earfell");
 }
 
 }  // namespace

@@ -73,14 +73,16 @@ TEST(ParseClientLogChunk, LastZoneWinsWithTheLevelOfItsLine) {
   EXPECT_EQ(level, 9u);
 
   std::optional<uint32_t> none;
-  EXPECT_EQ(parse_client_log_chunk(line("[SCENE] Set Source [Clearfell]"), none), (ZoneFound{"Clearfell", std::nullopt}));
+  EXPECT_EQ(parse_client_log_chunk(line("[SCENE] Set Source [Clearfell]"), none),
+            (ZoneFound{"Clearfell", std::nullopt}));
 }
 
 TEST(ParseClientLogChunk, PanelAndLoginScenesKeepTheZoneBefore) {
   std::optional<uint32_t> level;
-  const std::string text = line("Generating level 12 area \"G1_5\"") + "\n" + line("[SCENE] Set Source [Ogham Farmlands]") +
-                           "\n" + line("[SCENE] Set Source [Act 1]") + "\n" + line("[SCENE] Set Source [Atlas]") + "\n" +
-                           line("[SCENE] Set Source [(unknown)]") + "\n";
+  const std::string text = line("Generating level 12 area \"G1_5\"") + "\n" +
+                           line("[SCENE] Set Source [Ogham Farmlands]") + "\n" + line("[SCENE] Set Source [Act 1]") +
+                           "\n" + line("[SCENE] Set Source [Atlas]") + "\n" + line("[SCENE] Set Source [(unknown)]") +
+                           "\n";
   EXPECT_EQ(parse_client_log_chunk(text, level), (ZoneFound{"Ogham Farmlands", 12}));
 }
 

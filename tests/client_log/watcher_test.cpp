@@ -12,22 +12,27 @@
 namespace tarvik::client_log {
 namespace {
 namespace fs = std::filesystem;
-using testing::TempDir;
 using testing::append_file;
+using testing::TempDir;
 using testing::write_file;
 
-std::string scene(const std::string& zone) { return "2025/01/02 10:00:00 1 a [INFO Client 1] [SCENE] Set Source [" + zone + "]\n"; }
-std::string level(int n) { return "2025/01/02 10:00:00 1 a [DEBUG Client 1] Generating level " + std::to_string(n) + " area \"x\"\n"; }
+std::string scene(const std::string& zone) {
+  return "2025/01/02 10:00:00 1 a [INFO Client 1] [SCENE] Set Source [" + zone + "]\n";
+}
+std::string level(int n) {
+  return "2025/01/02 10:00:00 1 a [DEBUG Client 1] Generating level " + std::to_string(n) + " area \"x\"\n";
+}
 
 // A watcher whose log is whatever `current` names, recording what it reports.
 class Watch : public ::testing::Test {
  protected:
   Watch()
-      : watcher_([this]() -> std::optional<fs::path> {
-                   ++finds_;
-                   return current_;
-                 },
-                 [this](const ZoneChanged& z) { events_.push_back(serialize_zone_changed(z).dump()); }) {}
+      : watcher_(
+            [this]() -> std::optional<fs::path> {
+              ++finds_;
+              return current_;
+            },
+            [this](const ZoneChanged& z) { events_.push_back(serialize_zone_changed(z).dump()); }) {}
 
   std::string event(const std::string& zone, std::optional<uint32_t> lvl, const fs::path& log) const {
     return serialize_zone_changed(ZoneChanged{zone, lvl, log.string()}).dump();
@@ -76,7 +81,10 @@ TEST_F(Watch, TheSameZoneAtAnotherLevel) {
   const Case cases[] = {
       {"a higher level", level(1) + scene("Clearfell"), level(2) + scene("Clearfell"), {event("Clearfell", 2, log_)}},
       {"a lower level", level(9) + scene("Clearfell"), level(3) + entered, {event("Clearfell", 3, log_)}},
-      {"a level where none was known", scene("Clearfell"), level(4) + scene("Clearfell"), {event("Clearfell", 4, log_)}},
+      {"a level where none was known",
+       scene("Clearfell"),
+       level(4) + scene("Clearfell"),
+       {event("Clearfell", 4, log_)}},
       {"the level line of the next area after it", level(1) + scene("Clearfell"), scene("Clearfell") + level(7), {}},
       {"the same level in the other line form", level(1) + scene("Clearfell"), entered, {}},
   };
@@ -127,7 +135,11 @@ TEST_F(Watch, ALogRewrittenOrReplacedAtAnyLengthIsReadFromItsStart) {
   const std::string old_log = std::string(5000, 'x') + "\n" + scene("Clearfell");
   const auto filler = [](size_t n) { return std::string(n - 1, 'y') + "\n"; };
   const std::string fresh = scene("Ogham Farmlands");
-  struct Case { const char* what; std::string content; bool by_rename; };
+  struct Case {
+    const char* what;
+    std::string content;
+    bool by_rename;
+  };
   const Case cases[] = {
       {"rewritten longer", fresh + filler(old_log.size() + 3000), false},
       {"rewritten to the same length", fresh + filler(old_log.size() - fresh.size()), false},
@@ -205,7 +217,8 @@ TEST_F(Watch, ALineWrittenInPiecesIsReadOnceItEnds) {
       watcher.tick();
     }
     watcher.tick();
-    EXPECT_EQ(events_, (std::vector<std::string>{event("Start", std::nullopt, log_), event(c.zone, std::nullopt, log_)}))
+    EXPECT_EQ(events_,
+              (std::vector<std::string>{event("Start", std::nullopt, log_), event(c.zone, std::nullopt, log_)}))
         << c.what;
   }
 }

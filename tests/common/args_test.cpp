@@ -7,8 +7,14 @@ using namespace tarvik;
 namespace {
 
 TEST(ArgumentReader, AcceptsWhatTheCommandsAllow) {
-  const json args = {{"stage", 4294967295ULL}, {"zero", 0}, {"nullSlug", nullptr}, {"slug", "x"},
-                     {"int", 3}, {"float", 2.5}, {"payload", json::array({1, 2})}, {"nil", nullptr}};
+  const json args = {{"stage", 4294967295ULL},
+                     {"zero", 0},
+                     {"nullSlug", nullptr},
+                     {"slug", "x"},
+                     {"int", 3},
+                     {"float", 2.5},
+                     {"payload", json::array({1, 2})},
+                     {"nil", nullptr}};
   const ArgReader r(args, "cmd");
   EXPECT_EQ(r.u32("stage"), 4294967295u);
   EXPECT_EQ(r.u32("zero"), 0u);
@@ -35,8 +41,9 @@ TEST(ArgumentReader, RefusalsNameTheArgumentAndTheCommand) {
   };
   EXPECT_EQ(refusal([&] { r.boolean("flag"); }),
             "invalid args `flag` for command `plugin:window|set_position`: invalid type: a string, expected a boolean");
-  EXPECT_EQ(refusal([&] { r.text("name"); }),
-            "invalid args `name` for command `plugin:window|set_position`: invalid type: an integer, expected a string");
+  EXPECT_EQ(
+      refusal([&] { r.text("name"); }),
+      "invalid args `name` for command `plugin:window|set_position`: invalid type: an integer, expected a string");
   EXPECT_EQ(refusal([&] { r.int_in("x", -100, 100); }),
             "invalid args `x` for command `plugin:window|set_position`: expected a number from -100 to 100");
   EXPECT_EQ(refusal([&] { r.text("absent"); }),

@@ -30,8 +30,7 @@ class Loopback : public ::testing::Test {
 TEST_F(Loopback, SendsAgentHeadersAndBodyAndReadsHeaders) {
   server_.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
     r.set_header("X-Rate-Limit-Ip", "8:10:60");
-    r.set_content(q.get_header_value("User-Agent") + "|" + q.get_header_value("Accept") + "|" + q.body,
-                  "text/plain");
+    r.set_content(q.get_header_value("User-Agent") + "|" + q.get_header_value("Accept") + "|" + q.body, "text/plain");
   });
   Request req;
   req.method = "POST";
@@ -78,7 +77,12 @@ TEST_F(Loopback, BodyPastItsLimitStopsWhileItIsRead) {
   server_.Get("/exact", [](const httplib::Request&, httplib::Response& r) {
     r.set_content(std::string(300 << 10, 'z'), "text/plain");
   });
-  struct Case { std::string method, path; uint64_t limit; bool too_large; const char* error; };
+  struct Case {
+    std::string method, path;
+    uint64_t limit;
+    bool too_large;
+    const char* error;
+  };
   const Case cases[] = {
       {"GET", "/endless", 256 << 10, true, "the reply is larger than the 256 KiB limit"},
       {"POST", "/endless-post", 4 << 20, true, "the reply is larger than the 4 MiB limit"},

@@ -44,8 +44,8 @@ Window win;
 Atom CLIPBOARD, UTF8_STRING, TARGETS, TEXT, PASTE_PROP, NET_WM_NAME, NET_ACTIVE_WINDOW, NET_WM_STATE,
     NET_WM_STATE_FULLSCREEN;
 
-std::string item_text;      // what Ctrl+C copies
-std::string owned_text;     // what this window serves while it owns the clipboard
+std::string item_text;   // what Ctrl+C copies
+std::string owned_text;  // what this window serves while it owns the clipboard
 bool owns = false;
 bool chat_open = false;
 std::string chat;
@@ -303,7 +303,8 @@ int main(int argc, char** argv) {
 
   if (!grab.empty()) grab_combo(grab);
   const int screen = DefaultScreen(dpy);
-  const unsigned width = fullscreen ? DisplayWidth(dpy, screen) : 800, height = fullscreen ? DisplayHeight(dpy, screen) : 600;
+  const unsigned width = fullscreen ? DisplayWidth(dpy, screen) : 800,
+                 height = fullscreen ? DisplayHeight(dpy, screen) : 600;
   win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 0, 0x202020);
   if (fullscreen) {
     // Asked for before the window is mapped (the state a window manager reads at map), and again after.

@@ -63,8 +63,8 @@ int main() {
   }
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kXml, nullptr);
   static const GDBusInterfaceVTable vtable = {on_method, on_property, nullptr, {}};
-  if (!g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr,
-                                         nullptr, &err)) {
+  if (!g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr, nullptr,
+                                         &err)) {
     std::fprintf(stderr, "tray_watcher: %s\n", err->message);
     return 1;
   }
@@ -75,8 +75,7 @@ int main() {
         std::printf("READY\n");
         std::fflush(stdout);
       },
-      +[](GDBusConnection*, const gchar*, gpointer l) { g_main_loop_quit(static_cast<GMainLoop*>(l)); }, loop,
-      nullptr);
+      +[](GDBusConnection*, const gchar*, gpointer l) { g_main_loop_quit(static_cast<GMainLoop*>(l)); }, loop, nullptr);
   g_main_loop_run(loop);
   return 0;
 }

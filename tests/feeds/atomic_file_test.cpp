@@ -15,8 +15,8 @@
 namespace tarvik {
 namespace {
 namespace fs = std::filesystem;
-using testing::TempDir;
 using testing::read_file;
+using testing::TempDir;
 using testing::write_file;
 
 // The temporaries this program's writer left in `dir`.

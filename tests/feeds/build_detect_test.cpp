@@ -8,8 +8,8 @@ namespace tarvik::feeds {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TempDir;
 using testing::set_age;
+using testing::TempDir;
 using testing::write_file;
 
 TEST(FilterNameToBuildKey, Rules) {
@@ -65,7 +65,8 @@ TEST_F(Detect, MissingFolderFindsNothing) { EXPECT_FALSE(detect()); }
 
 TEST_F(Detect, ConfiguredFilterWinsAndOnlyTarvikNamesCount) {
   file("poe2_production_Config.ini",
-       "[UI]\r\nitem_filter=NeverSink.filter\r\n  item_filter=  Tarvik-druid-frost-wolf.filter  \r\nITEM_FILTER=Tarvik-a-b.filter\n",
+       "[UI]\r\nitem_filter=NeverSink.filter\r\n  item_filter=  Tarvik-druid-frost-wolf.filter  "
+       "\r\nITEM_FILTER=Tarvik-a-b.filter\n",
        10s);
   planner("tarvik-deadeye-lv60.build", "{}", 0s);
   file("Tarvik-ranger-deadeye.filter", "", 0s);
@@ -107,7 +108,8 @@ TEST_F(Detect, PlannerNameRules) {
   const Case cases[] = {
       {"Tarvik-Frost-Wolf-LV45.BUILD", "", "frost-wolf", std::nullopt, 45},
       {"tarvik-a-lv-lv30.build", "", "a-lv", std::nullopt, 30},
-      {"tarvik-frost-wolf-lvx.build", R"({"name":"Frost Wolf Lv 52 Leveling"})", "frost-wolf", "Frost Wolf Lv 52 Leveling", 52},
+      {"tarvik-frost-wolf-lvx.build", R"({"name":"Frost Wolf Lv 52 Leveling"})", "frost-wolf",
+       "Frost Wolf Lv 52 Leveling", 52},
       {"tarvik-frost-wolf.build", "", "frost-wolf", std::nullopt, std::nullopt},
       {"tarvik-frost-wolf-lv99999999999.build", "", "frost-wolf", std::nullopt, std::nullopt},
       {"tarvik--lv15.build", R"({"name":"Named"})", std::nullopt, "Named", 15},

@@ -9,9 +9,9 @@ namespace tarvik::feeds {
 namespace {
 namespace fs = std::filesystem;
 using testing::FakeSite;
-using testing::TempDir;
 using testing::read_file;
 using testing::run_task;
+using testing::TempDir;
 using testing::write_file;
 
 class Sync : public ::testing::Test {

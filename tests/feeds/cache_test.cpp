@@ -12,10 +12,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::FakeSite;
-using testing::TempDir;
 using testing::read_file;
 using testing::run_task;
 using testing::set_age;
+using testing::TempDir;
 using testing::write_file;
 
 TEST(IsCacheFresh, SixHourBoundaryAndFutureFiles) {
@@ -168,7 +168,9 @@ TEST_F(FetchFeed, BodyThatIsNotJsonFallsBackToACacheOfAnyAge) {
 }
 
 TEST_F(FetchFeed, InvalidUtf8InsideAStringIsReplacedAndCached) {
-  site_.set("/poe2/data/economy-live.json", 200, "{\"name\":\"Ex\xff" "alted\"}");
+  site_.set("/poe2/data/economy-live.json", 200,
+            "{\"name\":\"Ex\xff"
+            "alted\"}");
   auto r = fetch();
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->text, R"({"name":"Ex\ufffdalted"})");

@@ -47,8 +47,8 @@ TEST(KnownFolders, SteamLibrariesAndTheGamesProtonPrefix) {
   fs::create_directory_symlink(steam, home / ".steam" / "steam");
   // The game lives in a second library, listed by Steam.
   write_file(steam / "steamapps" / "libraryfolders.vdf",
-             "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam.string() + "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" +
-                 disk.path().string() + "\"\n\t}\n}\n");
+             "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam.string() +
+                 "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + disk.path().string() + "\"\n\t}\n}\n");
   const KnownFolders before = resolve_known_folders(env);
   EXPECT_EQ(before.documents, home / "Documents");
   ASSERT_EQ(before.steam_libraries.size(), 2u);  // the link and its target count once

@@ -13,8 +13,8 @@ namespace tarvik::feeds {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TempDir;
 using testing::set_age;
+using testing::TempDir;
 using testing::write_file;
 
 const fs::path kGame = "Path of Exile 2";
@@ -35,7 +35,9 @@ fs::path documents_of(const fs::path& user) {
   return d;
 }
 
-fs::path installed(const fs::path& prefix) { return prefix / "drive_c" / "Program Files (x86)" / "Grinding Gear Games" / kGame; }
+fs::path installed(const fs::path& prefix) {
+  return prefix / "drive_c" / "Program Files (x86)" / "Grinding Gear Games" / kGame;
+}
 
 struct Machine {
   const TempDir& home;
@@ -58,14 +60,17 @@ TEST(GameInstall, EachLayoutGivesTheLogAndTheDocumentsOfOnePrefix) {
       {"Steam's copy beside the game's Proton prefix",
        [](Machine& m) {
          const fs::path apps = m.home / ".local/share/Steam/steamapps";
-         return Found{log_in(apps / "common" / kGame), documents_of(apps / "compatdata/2694490/pfx/drive_c/users/steamuser")};
+         return Found{log_in(apps / "common" / kGame),
+                      documents_of(apps / "compatdata/2694490/pfx/drive_c/users/steamuser")};
        }},
       {"Steam's copy in a second library",
        [](Machine& m) {
-         write_file(m.home / ".steam/steam/steamapps/libraryfolders.vdf",
-                    "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + m.disk.path().string() + "\"\n\t}\n}\n");
+         write_file(
+             m.home / ".steam/steam/steamapps/libraryfolders.vdf",
+             "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + m.disk.path().string() + "\"\n\t}\n}\n");
          const fs::path apps = m.disk / "steamapps";
-         return Found{log_in(apps / "common" / kGame), documents_of(apps / "compatdata/2694490/pfx/drive_c/users/steamuser")};
+         return Found{log_in(apps / "common" / kGame),
+                      documents_of(apps / "compatdata/2694490/pfx/drive_c/users/steamuser")};
        }},
       {"a non-Steam game under Proton (the game's own installer)",
        [](Machine& m) {
@@ -103,9 +108,9 @@ TEST(GameInstall, EachLayoutGivesTheLogAndTheDocumentsOfOnePrefix) {
        [](Machine& m) {
          const fs::path pfx = m.disk / "wine/poe2";
          const fs::path folder = m.disk / "games/Path of Exile 2";
-         write_file(m.home / ".var/app/net.lutris.Lutris/data/lutris/games/poe2.yml",
-                    "game:\n  exe: '" + (folder / "PathOfExile_x64.exe").string() + "'\n  prefix: \"" + pfx.string() +
-                        "\"\n");
+         write_file(
+             m.home / ".var/app/net.lutris.Lutris/data/lutris/games/poe2.yml",
+             "game:\n  exe: '" + (folder / "PathOfExile_x64.exe").string() + "'\n  prefix: \"" + pfx.string() + "\"\n");
          fs::create_directories(pfx / "drive_c");
          return Found{log_in(folder), documents_of(pfx / "drive_c/users/player")};
        }},
@@ -113,19 +118,22 @@ TEST(GameInstall, EachLayoutGivesTheLogAndTheDocumentsOfOnePrefix) {
        [](Machine& m) {
          const fs::path pfx = m.home / "Games/Heroic/Prefixes/default/Path of Exile 2";
          const fs::path folder = m.home / "Games/Path of Exile 2";
-         write_file(m.home / ".config/heroic/GamesConfig/Xd3kP9a.json",
-                    R"({"Xd3kP9a":{"winePrefix":")" + pfx.string() + R"(","wineVersion":{"type":"wine"}},"version":"v0"})");
+         write_file(
+             m.home / ".config/heroic/GamesConfig/Xd3kP9a.json",
+             R"({"Xd3kP9a":{"winePrefix":")" + pfx.string() + R"(","wineVersion":{"type":"wine"}},"version":"v0"})");
          write_file(m.home / ".config/heroic/sideload_apps/library.json",
                     R"({"games":[{"app_name":"Other","install":{"executable":"/elsewhere/x.exe"}},)"
-                    R"({"app_name":"Xd3kP9a","install":{"executable":")" + (folder / "PathOfExile.exe").string() + R"("}}]})");
+                    R"({"app_name":"Xd3kP9a","install":{"executable":")" +
+                        (folder / "PathOfExile.exe").string() + R"("}}]})");
          fs::create_directories(pfx / "drive_c");
          return Found{log_in(folder), documents_of(pfx / "drive_c/users/player")};
        }},
       {"Heroic (Flatpak) with Proton: the prefix is the pfx folder inside the one named",
        [](Machine& m) {
          const fs::path named = m.home / "Games/Heroic/Prefixes/default/PoE2";
-         write_file(m.home / ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/poe2.json",
-                    R"({"poe2":{"winePrefix":"~/Games/Heroic/Prefixes/default/PoE2","wineVersion":{"type":"proton"}}})");
+         write_file(
+             m.home / ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/poe2.json",
+             R"({"poe2":{"winePrefix":"~/Games/Heroic/Prefixes/default/PoE2","wineVersion":{"type":"proton"}}})");
          return Found{log_in(installed(named / "pfx")), documents_of(named / "pfx/drive_c/users/steamuser")};
        }},
       {"Bottles",
@@ -164,7 +172,9 @@ TEST(GameInstall, EachLayoutGivesTheLogAndTheDocumentsOfOnePrefix) {
          return Found{std::nullopt, bottle / "drive_c/users/player/Documents/My Games" / kGame};
        }},
       {"no Wine prefix: the player's own Documents",
-       [](Machine& m) { return Found{std::nullopt, m.home / "Documents/My Games" / kGame}; }},
+       [](Machine& m) {
+         return Found{std::nullopt, m.home / "Documents/My Games" / kGame};
+       }},
   };
   for (const auto& c : cases) {
     TempDir home, disk;
@@ -175,8 +185,9 @@ TEST(GameInstall, EachLayoutGivesTheLogAndTheDocumentsOfOnePrefix) {
     const Found want = c.lay_out(m);
     const platform::KnownFolders k = platform::resolve_known_folders(env);
     EXPECT_EQ(client_log::find_game_install(k).client_log, want.log) << c.what;
-    EXPECT_EQ(locate_poe2_folder(k), want.poe2_folder) << c.what << "\n"
-                                                       << client_log::describe_game_search(k, client_log::find_game_install(k));
+    EXPECT_EQ(locate_poe2_folder(k), want.poe2_folder)
+        << c.what << "\n"
+        << client_log::describe_game_search(k, client_log::find_game_install(k));
   }
 }
 
@@ -193,8 +204,8 @@ TEST(GameInstall, TheSearchIsDescribed) {
   const std::string text = client_log::describe_game_search(k, client_log::find_game_install(k));
   EXPECT_NE(text.find("~/.wine: " + (home / ".wine").string() + " (no user folder)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Bottles: " + bottle.string() + " (no user folder)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("the game's log: " + log.string() + "; the game's Documents folder: " +
-                      (home / "Documents").string() + "\n"),
+  EXPECT_NE(text.find("the game's log: " + log.string() +
+                      "; the game's Documents folder: " + (home / "Documents").string() + "\n"),
             std::string::npos)
       << text;
 

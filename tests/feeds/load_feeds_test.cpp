@@ -10,9 +10,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::FakeSite;
-using testing::TempDir;
 using testing::run_task;
 using testing::set_age;
+using testing::TempDir;
 using testing::write_file;
 
 class LoadFeeds : public ::testing::Test {

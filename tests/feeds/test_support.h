@@ -23,8 +23,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("tarvik-test-" + std::to_string(::getpid()) + "-" +
-                                                      std::to_string(rd()) + std::to_string(counter()++));
+    path_ = std::filesystem::temp_directory_path() /
+            ("tarvik-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()) + std::to_string(counter()++));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
@@ -68,7 +68,9 @@ inline void set_age(const std::filesystem::path& p, std::chrono::seconds age) {
 template <class T>
 T run_task(rt::task<T> t) {
   std::optional<T> out;
-  auto wrapper = [](rt::task<T> inner, std::optional<T>* dest) -> rt::task<void> { dest->emplace(co_await std::move(inner)); };
+  auto wrapper = [](rt::task<T> inner, std::optional<T>* dest) -> rt::task<void> {
+    dest->emplace(co_await std::move(inner));
+  };
   asio::co_spawn(rt::io(), wrapper(std::move(t), &out), asio::use_future).get();
   return std::move(*out);
 }

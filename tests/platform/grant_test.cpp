@@ -31,8 +31,9 @@ TEST(ShellOperation, ParsesPluginNames) {
 }
 
 TEST(Grant, AppliesToItsWindowsOnly) {
-  const std::vector<Capability> caps = {{"main-capability", {"main"}, {"window:hide", "clipboard:read_text"}, {"https://*"}},
-                                        {"other", {"tools"}, {"window:maximize"}, {"mailto:*"}}};
+  const std::vector<Capability> caps = {
+      {"main-capability", {"main"}, {"window:hide", "clipboard:read_text"}, {"https://*"}},
+      {"other", {"tools"}, {"window:maximize"}, {"mailto:*"}}};
   EXPECT_TRUE(grant_allows(caps, "main", "window:hide"));
   EXPECT_TRUE(grant_allows(caps, "main", "clipboard:read_text"));
   EXPECT_FALSE(grant_allows(caps, "main", "window:maximize"));
@@ -76,8 +77,8 @@ TEST(UrlPatterns, GlobStar) {
     bool match;
   };
   const std::vector<Case> cases = {
-      {"*", "", true},         {"a*", "a", true},      {"a*c", "abbbc", true}, {"a*c", "abcd", false},
-      {"*b*", "abc", true},    {"a*b*c", "acb", false}, {"abc", "abc", true},  {"abc", "abcd", false},
+      {"*", "", true},          {"a*", "a", true},       {"a*c", "abbbc", true}, {"a*c", "abcd", false},
+      {"*b*", "abc", true},     {"a*b*c", "acb", false}, {"abc", "abc", true},   {"abc", "abcd", false},
       {"**", "anything", true}, {"a*a*a", "aaaa", true},
   };
   for (const auto& c : cases) EXPECT_EQ(glob_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
@@ -86,7 +87,7 @@ TEST(UrlPatterns, GlobStar) {
 TEST(EventNames, LettersDigitsAndFourMarks) {
   for (const char* ok : {"zone-changed", "appraise-item", "deep-link-sync", "updater://progress", "a_b", "A1:b/c"})
     EXPECT_TRUE(valid_event_name(ok)) << ok;
-  for (const char* bad : {"", "zone changed", "zone.changed", "zone\"changed", "a);alert(1);(", "zone\n",
-                          "\xC3\xA9vent", "a*"})
+  for (const char* bad :
+       {"", "zone changed", "zone.changed", "zone\"changed", "a);alert(1);(", "zone\n", "\xC3\xA9vent", "a*"})
     EXPECT_FALSE(valid_event_name(bad)) << bad;
 }

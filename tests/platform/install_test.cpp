@@ -88,7 +88,10 @@ TEST_F(Install, FolderThePlayerCannotWriteIsNamedAndNotBlamedOnThePackageManager
 
 TEST_F(Install, AFileThePackageListsIsLeftToThePackageManager) {
   const fs::path list = dir_ / "tarvik-companion.list";
-  struct Case { std::string listed; bool blocked; };
+  struct Case {
+    std::string listed;
+    bool blocked;
+  };
   const Case cases[] = {
       {"/.\n/usr\n/usr/bin\n" + exe_.string() + "\n", true},
       {"/usr/bin/tarvik-companion\n" + exe_.string() + "-old\n", false},

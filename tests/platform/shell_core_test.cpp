@@ -156,9 +156,8 @@ TEST(WhenListened, RunsAtOnceOrAfterTheFirstListenerFromTheLoop) {
 }
 
 TEST(StartupArgs, LinksOfTheProgramsSchemesInOrder) {
-  const auto args =
-      program_args({"/usr/bin/tarvik-companion", "--test-eval-socket=/tmp/s", "tarvik://b/1", "x", "tarvikx://no",
-                    "tarvik:/bad", "other://a"});
+  const auto args = program_args({"/usr/bin/tarvik-companion", "--test-eval-socket=/tmp/s", "tarvik://b/1", "x",
+                                  "tarvikx://no", "tarvik:/bad", "other://a"});
   EXPECT_EQ(args, (std::vector<std::string>{"tarvik://b/1", "x", "tarvikx://no", "tarvik:/bad", "other://a"}));
   EXPECT_EQ(deep_links(args, {"tarvik", "other"}), (std::vector<std::string>{"tarvik://b/1", "other://a"}));
   EXPECT_TRUE(deep_links(args, {}).empty());
@@ -175,7 +174,8 @@ TEST(BridgeRouting, RefusesWhatIsNotAGrantedCallFromThePage) {
     std::string refusal_or_name;
   };
   const std::vector<Case> cases = {
-      {R"({"cmd":"hide_overlay"})", false, BridgeCall::Kind::refused, "The bridge answers the program's own page only."},
+      {R"({"cmd":"hide_overlay"})", false, BridgeCall::Kind::refused,
+       "The bridge answers the program's own page only."},
       {std::nullopt, true, BridgeCall::Kind::refused, "The message is not a command call."},
       {"not json", true, BridgeCall::Kind::refused, "The message is not a command call."},
       {R"(["hide_overlay"])", true, BridgeCall::Kind::refused, "The message is not a command call."},

@@ -1,10 +1,10 @@
 // Versions, the release manifest and minisign signatures.
 #include <gtest/gtest.h>
 
+#include "platform/update_fixtures.h"
 #include "platform/updater/manifest.h"
 #include "platform/updater/minisign.h"
 #include "platform/updater/version.h"
-#include "platform/update_fixtures.h"
 
 namespace tarvik::platform::updater {
 namespace {
@@ -23,13 +23,25 @@ int order(const char* a, const char* b) {
 }
 
 TEST(Version, OrdersAsSemanticVersioning) {
-  struct Case { const char* a; const char* b; int want; };
+  struct Case {
+    const char* a;
+    const char* b;
+    int want;
+  };
   const Case cases[] = {
-      {"0.3.4", "0.3.3", 1},         {"0.3.3", "0.3.3", 0},         {"0.3.2", "0.3.3", -1},
-      {"0.10.0", "0.9.9", 1},        {"1.0.0", "0.99.99", 1},        {"0.3.10", "0.3.9", 1},
-      {"0.3.4-beta.1", "0.3.3", 1},  {"0.3.4-beta.1", "0.3.4", -1},  {"1.0.0-alpha", "1.0.0-alpha.1", -1},
-      {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1}, {"1.0.0-beta.2", "1.0.0-beta.11", -1},
-      {"1.0.0-rc.1", "1.0.0-beta.11", 1}, {"0.3.3+build.7", "0.3.3", 0},
+      {"0.3.4", "0.3.3", 1},
+      {"0.3.3", "0.3.3", 0},
+      {"0.3.2", "0.3.3", -1},
+      {"0.10.0", "0.9.9", 1},
+      {"1.0.0", "0.99.99", 1},
+      {"0.3.10", "0.3.9", 1},
+      {"0.3.4-beta.1", "0.3.3", 1},
+      {"0.3.4-beta.1", "0.3.4", -1},
+      {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+      {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1},
+      {"1.0.0-beta.2", "1.0.0-beta.11", -1},
+      {"1.0.0-rc.1", "1.0.0-beta.11", 1},
+      {"0.3.3+build.7", "0.3.3", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(order(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
@@ -56,7 +68,10 @@ TEST(Manifest, ReadsVersionDateNotesAndPlatforms) {
 }
 
 TEST(Manifest, MalformedDocumentsFailWithTheReason) {
-  struct Case { const char* body; const char* reason; };
+  struct Case {
+    const char* body;
+    const char* reason;
+  };
   const Case cases[] = {
       {"", "is not valid JSON"},
       {"{\"version\": ", "is not valid JSON"},
@@ -95,7 +110,10 @@ class Signature : public ::testing::Test {
 TEST_F(Signature, KeySettingIsTheBase64OfAMinisignKeyFile) {
   EXPECT_EQ(test_key_setting().size(), 152u);
   EXPECT_EQ(key_id_text(key_.key_id), "95DFD3D17A2DB715");
-  struct Case { std::string setting; const char* reason; };
+  struct Case {
+    std::string setting;
+    const char* reason;
+  };
   const Case cases[] = {
       {"", "no key is set"},
       {"not base64 at all!", "not valid base64"},
@@ -125,7 +143,11 @@ TEST_F(Signature, RefusesWhatDoesNotVerify) {
   bad_comment.replace(bad_comment.find("hashed"), 6, "HASHED");
   std::string unknown_algorithm = sig;
   unknown_algorithm.replace(unknown_algorithm.find("\nRUQ") + 1, 3, "RVg");  // "EX" instead of "ED"
-  struct Case { std::string message; std::string signature; const char* reason; };
+  struct Case {
+    std::string message;
+    std::string signature;
+    const char* reason;
+  };
   const Case cases[] = {
       {tampered, to_base64(sig), "does not match the downloaded file"},
       {release_ + "x", signature_of("release.bin.legacy.minisig"), "does not match the downloaded file"},

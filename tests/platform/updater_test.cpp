@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <mutex>
 
 #include <asio/use_future.hpp>
@@ -27,7 +27,9 @@ using tarvik::testing::test_key_setting;
 template <class T>
 T wait(rt::task<T> t) {
   std::optional<T> out;
-  auto keep = [](rt::task<T> inner, std::optional<T>* into) -> rt::task<void> { into->emplace(co_await std::move(inner)); };
+  auto keep = [](rt::task<T> inner, std::optional<T>* into) -> rt::task<void> {
+    into->emplace(co_await std::move(inner));
+  };
   asio::co_spawn(rt::io(), keep(std::move(t), &out), asio::use_future).get();
   return std::move(*out);
 }
@@ -75,11 +77,12 @@ class Updater : public ::testing::Test {
   void set_manifest_signature(const std::string& version, const std::string& signature,
                               const std::string& path = "/release.bin") {
     std::lock_guard lock(mutex_);
-    manifest_ = json{{"version", version},
-                     {"date", "2026-12-01T12:00:00Z"},
-                     {"notes", "Fixes."},
-                     {"platforms", {{std::string(this_platform()), {{"url", site_.url(path)}, {"signature", signature}}}}}}
-                    .dump();
+    manifest_ =
+        json{{"version", version},
+             {"date", "2026-12-01T12:00:00Z"},
+             {"notes", "Fixes."},
+             {"platforms", {{std::string(this_platform()), {{"url", site_.url(path)}, {"signature", signature}}}}}}
+            .dump();
   }
 
   Result<std::optional<Release>> check() { return wait(check_for_update(settings_)); }
@@ -113,8 +116,9 @@ TEST_F(Updater, NewerReleaseIsFoundWithItsFacts) {
   ASSERT_TRUE(found) << found.error();
   ASSERT_TRUE(*found);
   const ordered_json record = release_json(**found);
-  EXPECT_EQ(record.dump(),
-            R"({"version":"0.3.4","currentVersion":"0.3.3","date":"2026-12-01T12:00:00Z","body":"Fixes.","installBlocked":null})");
+  EXPECT_EQ(
+      record.dump(),
+      R"({"version":"0.3.4","currentVersion":"0.3.3","date":"2026-12-01T12:00:00Z","body":"Fixes.","installBlocked":null})");
 }
 
 TEST_F(Updater, EqualOrOlderVersionIsNoUpdate) {
@@ -127,7 +131,10 @@ TEST_F(Updater, EqualOrOlderVersionIsNoUpdate) {
 }
 
 TEST_F(Updater, FailedChecksSayWhy) {
-  struct Case { std::function<void()> arrange; const char* reason; };
+  struct Case {
+    std::function<void()> arrange;
+    const char* reason;
+  };
   const Case cases[] = {
       {[&] { manifest_status_ = 404; }, "The update server answered 404 Not Found."},
       {[&] { manifest_ = R"({"version": 34, "platforms": {}})"; }, "\"version\" is not a text"},
@@ -184,7 +191,10 @@ TEST_F(Updater, FailedInstallsLeaveTheExecutableAlone) {
   site_.server().Get("/broken.bin", [](const httplib::Request&, httplib::Response& r) { r.status = 500; });
   tarvik::testing::serve_endless(site_.server(), "/endless.bin");
 
-  struct Case { std::function<void()> arrange; const char* reason; };
+  struct Case {
+    std::function<void()> arrange;
+    const char* reason;
+  };
   const Case cases[] = {
       {[&] { release_body_[3] ^= 1; }, "does not match the downloaded file"},
       {[&] { set_manifest("0.3.4", "release.bin.other-key.minisig"); }, "signed with another key"},
@@ -219,7 +229,12 @@ TEST_F(Updater, FailedInstallsLeaveTheExecutableAlone) {
 TEST_F(Updater, TheSignedCommentMustNameTheManifestsVersionAndThisPlatform) {
   std::string edited = fixture(kSigned);
   edited.replace(edited.find(" 0.3.4 "), 7, " 0.3.9 ");
-  struct Case { const char* what; std::string version; std::string signature; const char* reason; };
+  struct Case {
+    const char* what;
+    std::string version;
+    std::string signature;
+    const char* reason;
+  };
   const Case cases[] = {
       {"right version", "0.3.4", signature_of(kSigned), nullptr},
       {"older than the manifest (a rollback)", "0.3.9", signature_of("release.bin.v0.3.2.minisig"),

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#include <tarvik/settings.h>
 #include "support/loopback_server.h"
 #include "trade2/commands.h"
 #include "trade2/cooldown.h"
-#include <tarvik/settings.h>
 
 namespace tarvik::trade2 {
 namespace {
@@ -40,7 +40,12 @@ class Search : public ::testing::Test {
   void record(const httplib::Request& q) {
     std::lock_guard lock(mutex_);
     // The path as it came on the wire, before the server decodes it.
-    Seen s{q.method, q.target.substr(0, q.target.find('?')), "", q.body, q.get_header_value("User-Agent"), q.get_header_value("Accept"),
+    Seen s{q.method,
+           q.target.substr(0, q.target.find('?')),
+           "",
+           q.body,
+           q.get_header_value("User-Agent"),
+           q.get_header_value("Accept"),
            q.get_header_value("Content-Type")};
     if (q.has_param("query")) s.query = q.get_param_value("query");
     seen_.push_back(s);
@@ -53,12 +58,13 @@ class Search : public ::testing::Test {
   // Search answers with `status`, `body` and `headers`; fetch answers with `fetch_status` and `fetch_body`.
   void serve(int status, std::string body, httplib::Headers headers = {}, int fetch_status = 200,
              std::string fetch_body = R"({"result": []})", httplib::Headers fetch_headers = {}) {
-    server_.server().Post(R"(/api/trade2/search/poe2/(.*))", [=, this](const httplib::Request& q, httplib::Response& r) {
-      record(q);
-      r.status = status;
-      for (const auto& [k, v] : headers) r.set_header(k, v);
-      r.set_content(body, "application/json");
-    });
+    server_.server().Post(R"(/api/trade2/search/poe2/(.*))",
+                          [=, this](const httplib::Request& q, httplib::Response& r) {
+                            record(q);
+                            r.status = status;
+                            for (const auto& [k, v] : headers) r.set_header(k, v);
+                            r.set_content(body, "application/json");
+                          });
     server_.server().Get(R"(/api/trade2/fetch/(.*))", [=, this](const httplib::Request& q, httplib::Response& r) {
       record(q);
       r.status = fetch_status;
@@ -94,7 +100,8 @@ const char* kFetchReply = R"({"result":[
 
 TEST_F(Search, SearchAndFetchFormsAndTheReply) {
   serve(200, kSearchReply, {}, 200, kFetchReply);
-  const json query = json::parse(R"({"sort":{"price":"asc"},"query":{"status":{"option":"available"},"b":1.5,"a":[3,1]}})");
+  const json query =
+      json::parse(R"({"sort":{"price":"asc"},"query":{"status":{"option":"available"},"b":1.5,"a":[3,1]}})");
   const TradeResult r = run("Dawn of the Hunt", query, 100, 0.5);
 
   const auto s = seen();
@@ -105,7 +112,7 @@ TEST_F(Search, SearchAndFetchFormsAndTheReply) {
   EXPECT_EQ(s[0].accept, "application/json");
   EXPECT_EQ(s[0].content_type, "application/json");
   EXPECT_EQ(s[0].user_agent, "TarvikCompanion/" + std::string(settings::version) +
-                                  " (+http://data.example/poe2; contact: ops@example.org)");
+                                 " (+http://data.example/poe2; contact: ops@example.org)");
   EXPECT_EQ(s[1].method, "GET");
   EXPECT_EQ(s[1].path, "/api/trade2/fetch/a,b,c,d");
   EXPECT_EQ(s[1].query, "Qid42");
@@ -296,7 +303,8 @@ TEST_F(Search, OddQueryIdIsEncodedInTheFetchAndTheLink) {
 TEST_F(Search, FetchRefusalWithoutListingsIsAnErrorWithItsStatus) {
   serve(200, kSearchReply, {}, 404, R"({"error":{"code":1,"message":"Resource not found"}})");
   TradeResult r = run();
-  EXPECT_EQ(r.error, R"(Trade2 fetch returned HTTP 404 Not Found: {"error":{"code":1,"message":"Resource not found"}})");
+  EXPECT_EQ(r.error,
+            R"(Trade2 fetch returned HTTP 404 Not Found: {"error":{"code":1,"message":"Resource not found"}})");
   EXPECT_EQ(r.rate_limited_secs, std::nullopt);
   EXPECT_TRUE(r.listings.empty());
   EXPECT_EQ(r.min_ex, std::nullopt);
@@ -389,17 +397,33 @@ TEST(SearchFailures, OnlyCooldownsCarryAWait) {
   const std::string found = R"({"id":"Q","result":["a","b"],"total":2})";
   const std::string listed = R"({"result":[{"listing":{"price":{"amount":3,"currency":"exalted"}}}]})";
   const Case cases[] = {
-      {"search 400", {400, R"({"error":{"code":2,"message":"Invalid query"}})"}, {}, "Trade2 returned HTTP 400 Bad Request: ", Wait::none},
+      {"search 400",
+       {400, R"({"error":{"code":2,"message":"Invalid query"}})"},
+       {},
+       "Trade2 returned HTTP 400 Bad Request: ",
+       Wait::none},
       {"search 503", {503, "down"}, {}, "Trade2 returned HTTP 503 Service Unavailable: down", Wait::none},
       {"search not JSON", {200, "<html>"}, {}, "Invalid Trade2 search JSON: ", Wait::none},
       {"search times out", {200, found, 800ms}, {}, "Trade2 network error: ", Wait::none, false, false},
       {"search 429", {429, "{}"}, {}, "GGG Trade2 rate limit hit — wait ~", Wait::cooldown},
       {"no result ids", {200, R"({"id":"Q","result":[],"total":0})"}, {}, "", Wait::none},
-      {"fetch 404", {200, found}, {404, R"({"error":{"code":1}})"}, "Trade2 fetch returned HTTP 404 Not Found: ", Wait::none},
-      {"fetch 502 not JSON", {200, found}, {502, "<html>"}, "Trade2 fetch returned HTTP 502 Bad Gateway: <html>", Wait::none},
+      {"fetch 404",
+       {200, found},
+       {404, R"({"error":{"code":1}})"},
+       "Trade2 fetch returned HTTP 404 Not Found: ",
+       Wait::none},
+      {"fetch 502 not JSON",
+       {200, found},
+       {502, "<html>"},
+       "Trade2 fetch returned HTTP 502 Bad Gateway: <html>",
+       Wait::none},
       {"fetch not JSON", {200, found}, {200, "<html>"}, "Invalid Trade2 fetch JSON: ", Wait::none},
       {"fetch times out", {200, found}, {200, listed, 800ms}, "Trade2 fetch error: ", Wait::none},
-      {"fetch 429", {200, found}, {429, R"({"error":{"code":3}})"}, "GGG Trade2 rate limit hit — wait ~", Wait::cooldown},
+      {"fetch 429",
+       {200, found},
+       {429, R"({"error":{"code":3}})"},
+       "GGG Trade2 rate limit hit — wait ~",
+       Wait::cooldown},
       {"fetch without result", {200, found}, {200, "{}"}, "", Wait::cooldown},  // a real empty result
       {"listings", {200, found}, {200, listed}, "", Wait::cooldown, true},
   };

@@ -90,7 +90,7 @@ class Standin : public ::testing::Test {
   }
 
   TradeResult run(const json& query = json::parse(R"({"query":{"status":{"option":"available"},"name":"Doom Crown"},)"
-                                                 R"("sort":{"price":"asc"}})")) {
+                                                  R"("sort":{"price":"asc"}})")) {
     return asio::co_spawn(rt::io(), run_trade2_search(site_, "Standard", query, 200, 0.1), asio::use_future).get();
   }
 
@@ -163,7 +163,8 @@ TEST_F(Standin, ARefusalWaitsOutTheServicesRestriction) {
 TEST_F(Standin, ARefusedSearchDuringAFullRuleIsAnErrorAndTheRuleStillHolds) {
   configure(R"({"rules": "1:6:30", "search_status": 400})");
   const TradeResult refused = run();
-  EXPECT_EQ(refused.error, R"(Trade2 returned HTTP 400 Bad Request: {"error": {"code": 2, "message": "Invalid query"}})");
+  EXPECT_EQ(refused.error,
+            R"(Trade2 returned HTTP 400 Bad Request: {"error": {"code": 2, "message": "Invalid query"}})");
   EXPECT_EQ(refused.rate_limited_secs, std::nullopt);
   const TradeResult held = run();
   ASSERT_TRUE(held.error);

@@ -35,15 +35,16 @@ class GtkClipboardService final : public ClipboardService {
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (!cb) return done(std::nullopt);
     auto* p = new PendingRead{std::move(done)};
-    p->timeout = g_timeout_add(kReadTimeoutMs,
-                               [](gpointer d) -> gboolean {
-                                 auto* p = static_cast<PendingRead*>(d);
-                                 p->timeout = 0;
-                                 p->finish(std::nullopt);
-                                 p->unref();
-                                 return G_SOURCE_REMOVE;
-                               },
-                               p);
+    p->timeout = g_timeout_add(
+        kReadTimeoutMs,
+        [](gpointer d) -> gboolean {
+          auto* p = static_cast<PendingRead*>(d);
+          p->timeout = 0;
+          p->finish(std::nullopt);
+          p->unref();
+          return G_SOURCE_REMOVE;
+        },
+        p);
     gtk_clipboard_request_text(
         cb,
         [](GtkClipboard*, const gchar* text, gpointer d) {

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/linux/main_thread.h"
@@ -235,8 +235,8 @@ class XcbShortcuts final : public GlobalShortcutService {
   xcb_keycode_t keycode_of(uint32_t sym) {
     const xcb_setup_t* setup = xcb_get_setup(conn_);
     const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    Reply<xcb_get_keyboard_mapping_reply_t> r(xcb_get_keyboard_mapping_reply(
-        conn_, xcb_get_keyboard_mapping(conn_, setup->min_keycode, count), nullptr));
+    Reply<xcb_get_keyboard_mapping_reply_t> r(
+        xcb_get_keyboard_mapping_reply(conn_, xcb_get_keyboard_mapping(conn_, setup->min_keycode, count), nullptr));
     if (!r || r->keysyms_per_keycode == 0) return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.get());
     const int n = xcb_get_keyboard_mapping_keysyms_length(r.get());

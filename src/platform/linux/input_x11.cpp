@@ -80,15 +80,31 @@ class X11Input final : public Input {
     root_ = it.data->root;
     min_keycode_ = setup->min_keycode;
     max_keycode_ = setup->max_keycode;
-    const char* names[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE", "_NET_WM_STATE",
-                           "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK",
-                           "_NET_RESTACK_WINDOW", "_NET_WM_STATE_FULLSCREEN", "_NET_CLIENT_LIST_STACKING"};
+    const char* names[] = {"_NET_ACTIVE_WINDOW",
+                           "_NET_WM_NAME",
+                           "UTF8_STRING",
+                           "WM_STATE",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WM_STATE_HIDDEN",
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_RESTACK_WINDOW",
+                           "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_CLIENT_LIST_STACKING"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (size_t i = 0; i < std::size(names); ++i)
       cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t* out[] = {&net_active_window_, &net_wm_name_, &utf8_string_, &wm_state_,
-                         &net_wm_state_, &net_wm_state_above_, &net_wm_state_hidden_, &net_supporting_wm_check_,
-                         &net_restack_window_, &net_wm_state_fullscreen_, &net_client_list_stacking_};
+    xcb_atom_t* out[] = {&net_active_window_,
+                         &net_wm_name_,
+                         &utf8_string_,
+                         &wm_state_,
+                         &net_wm_state_,
+                         &net_wm_state_above_,
+                         &net_wm_state_hidden_,
+                         &net_supporting_wm_check_,
+                         &net_restack_window_,
+                         &net_wm_state_fullscreen_,
+                         &net_client_list_stacking_};
     for (size_t i = 0; i < std::size(names); ++i) {
       Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
       *out[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -107,7 +123,8 @@ class X11Input final : public Input {
     for (const KeyRecord& r : records) {
       const xcb_keycode_t code = keycode_of(r.vk);
       if (!code) continue;
-      xcb_test_fake_input(conn_, static_cast<uint8_t>(r.up ? XCB_KEY_RELEASE : XCB_KEY_PRESS), code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_test_fake_input(conn_, static_cast<uint8_t>(r.up ? XCB_KEY_RELEASE : XCB_KEY_PRESS), code, XCB_CURRENT_TIME,
+                          XCB_NONE, 0, 0, 0);
     }
     sync();
   }
@@ -233,21 +250,21 @@ class X11Input final : public Input {
   void show_no_activate(Window& w) override {
     const NativeWindow id = w.native_id();
     const bool shown = id && linux_impl::run_on_main([id] {
-      GdkDisplay* display = gdk_display_get_default();
-      if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
-      GdkWindow* gdkw = gdk_x11_window_lookup_for_display(display, id);
-      if (!gdkw) return false;
-      gpointer widget = nullptr;
-      gdk_window_get_user_data(gdkw, &widget);
-      if (!widget || !GTK_IS_WINDOW(widget)) return false;
-      GtkWindow* win = GTK_WINDOW(widget);
-      // Mapped with a zero user time: the window manager leaves the focus where it is.
-      const gboolean focus_on_map = gtk_window_get_focus_on_map(win);
-      gtk_window_set_focus_on_map(win, FALSE);
-      gtk_widget_show(GTK_WIDGET(win));
-      gtk_window_set_focus_on_map(win, focus_on_map);
-      return true;
-    });
+                         GdkDisplay* display = gdk_display_get_default();
+                         if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+                         GdkWindow* gdkw = gdk_x11_window_lookup_for_display(display, id);
+                         if (!gdkw) return false;
+                         gpointer widget = nullptr;
+                         gdk_window_get_user_data(gdkw, &widget);
+                         if (!widget || !GTK_IS_WINDOW(widget)) return false;
+                         GtkWindow* win = GTK_WINDOW(widget);
+                         // Mapped with a zero user time: the window manager leaves the focus where it is.
+                         const gboolean focus_on_map = gtk_window_get_focus_on_map(win);
+                         gtk_window_set_focus_on_map(win, FALSE);
+                         gtk_widget_show(GTK_WIDGET(win));
+                         gtk_window_set_focus_on_map(win, focus_on_map);
+                         return true;
+                       });
     if (!shown) (void)w.show();
   }
 
@@ -276,8 +293,8 @@ class X11Input final : public Input {
 
   void load_keymap() {
     const uint8_t count = static_cast<uint8_t>(max_keycode_ - min_keycode_ + 1);
-    Reply<xcb_get_keyboard_mapping_reply_t> r(xcb_get_keyboard_mapping_reply(
-        conn_, xcb_get_keyboard_mapping(conn_, min_keycode_, count), nullptr));
+    Reply<xcb_get_keyboard_mapping_reply_t> r(
+        xcb_get_keyboard_mapping_reply(conn_, xcb_get_keyboard_mapping(conn_, min_keycode_, count), nullptr));
     if (!r) return;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r.get());
     const int per = r->keysyms_per_keycode;

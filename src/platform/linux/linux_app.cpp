@@ -53,8 +53,8 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto* bytes = new std::string(std::move(file->bytes));
-  g_autoptr(GBytes) gb = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                                    [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+  g_autoptr(GBytes) gb = g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(gb);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gb)));
@@ -140,15 +140,16 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
   auto* sig = new WindowSignals{&app, this};
   g_signal_connect_data(
       ucm, "script-message-with-reply-received::tarvik",
-      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer d) -> gboolean {
-        auto* s = static_cast<WindowSignals*>(d);
-        s->app->on_message(s->window->label(), value, reply);
-        return TRUE;
-      }),
+      G_CALLBACK(
+          +[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer d) -> gboolean {
+            auto* s = static_cast<WindowSignals*>(d);
+            s->app->on_message(s->window->label(), value, reply);
+            return TRUE;
+          }),
       sig, [](gpointer d, GClosure*) { delete static_cast<WindowSignals*>(d); }, static_cast<GConnectFlags>(0));
 
-  webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                          "user-content-manager", ucm, nullptr));
+  webview_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", ucm, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(webview_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
@@ -166,8 +167,9 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& cfg) : app_(app), cf
                    }),
                    this);
   // No context menu ("Reload", "Inspect", "Back"): the page is the whole interface.
-  g_signal_connect(webview_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                            WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+  g_signal_connect(webview_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   g_signal_connect(webview_, "web-process-terminated",
                    G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer d) {
@@ -206,7 +208,8 @@ void LinuxWindow::on_content_process_ended(WebKitWebProcessTerminationReason rea
     gtk_widget_set_name(label, "page-failed");
     g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
-        css, "#page-failed { background-color: #15110d; color: #eadfc8; padding: 24px; font-size: 15px; }", -1, nullptr);
+        css, "#page-failed { background-color: #15110d; color: #eadfc8; padding: 24px; font-size: 15px; }", -1,
+        nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_widget_show(label);
@@ -215,12 +218,15 @@ void LinuxWindow::on_content_process_ended(WebKitWebProcessTerminationReason rea
     return;
   }
   std::fprintf(stderr, "The page's content process ended (%s): loading the page again.\n", termination_reason(reason));
-  g_timeout_add(kPageReloadDelayMs, [](gpointer d) -> gboolean {
-    auto* w = static_cast<LinuxWindow*>(d);
-    // The page comes back as at a start: its settings and history from local storage.
-    if (w->webview_) w->load(w->app_.page_uri(w->cfg_));
-    return G_SOURCE_REMOVE;
-  }, this);
+  g_timeout_add(
+      kPageReloadDelayMs,
+      [](gpointer d) -> gboolean {
+        auto* w = static_cast<LinuxWindow*>(d);
+        // The page comes back as at a start: its settings and history from local storage.
+        if (w->webview_) w->load(w->app_.page_uri(w->cfg_));
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 gboolean LinuxWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
@@ -272,8 +278,7 @@ Result<void> LinuxWindow::set_focus() {
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window_));
     if (gw && GDK_IS_X11_WINDOW(gw) && gtk_widget_get_visible(GTK_WIDGET(window_)))
       gtk_window_present_with_time(window_, gdk_x11_get_server_time(gw));
-    else
-      gtk_window_present(window_);
+    else gtk_window_present(window_);
     return {};
   });
 }
@@ -451,7 +456,8 @@ void LinuxApp::dispatch_event(const std::string& webview_label, const std::strin
   LinuxWindow* w = window_by_label(webview_label);
   if (!w || !w->webview()) return;
   const std::string name = json(event).dump();
-  const std::string script = "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
+  const std::string script =
+      "window.__TARVIK_IPC__&&window.__TARVIK_IPC__.dispatch(" + name + "," + payload_json + ");";
   webkit_web_view_evaluate_javascript(w->webview(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 #ifdef TARVIK_TEST_HOOKS
@@ -460,9 +466,7 @@ void LinuxApp::dispatch_event(const std::string& webview_label, const std::strin
 #endif
 }
 
-Result<void> LinuxApp::emit(std::string_view event, const ordered_json& payload) {
-  return core_.emit(event, payload);
-}
+Result<void> LinuxApp::emit(std::string_view event, const ordered_json& payload) { return core_.emit(event, payload); }
 
 void LinuxApp::post(std::function<void()> fn) { post_to_main(std::move(fn)); }
 
@@ -490,7 +494,8 @@ void LinuxApp::clipboard_read_text(std::function<void(std::optional<std::string>
 
 void LinuxApp::clipboard_write_text(std::string text, std::function<void(Result<void>)> done) {
   auto work = [this, text = std::move(text), done = std::move(done)]() {
-    Result<void> r = clipboard_ ? clipboard_->write_text(text) : Result<void>(make_error("The clipboard is not available."));
+    Result<void> r =
+        clipboard_ ? clipboard_->write_text(text) : Result<void>(make_error("The clipboard is not available."));
     if (done) done(std::move(r));
   };
   run_or_post(std::move(work));

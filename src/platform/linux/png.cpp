@@ -15,7 +15,8 @@ Result<RgbaImage> decode_png(std::string_view bytes) {
   const bool closed = gdk_pixbuf_loader_close(loader, wrote ? &err : nullptr);
   GdkPixbuf* pb = wrote && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pb) return make_error(std::string("cannot decode the image: ") + (err ? err->message : "not a PNG image"));
-  g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(pb) ? GDK_PIXBUF(g_object_ref(pb)) : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0);
+  g_autoptr(GdkPixbuf) rgba =
+      gdk_pixbuf_get_has_alpha(pb) ? GDK_PIXBUF(g_object_ref(pb)) : gdk_pixbuf_add_alpha(pb, FALSE, 0, 0, 0);
   RgbaImage img;
   img.width = gdk_pixbuf_get_width(rgba);
   img.height = gdk_pixbuf_get_height(rgba);
@@ -32,8 +33,9 @@ namespace linux_impl {
 
 GdkPixbuf* pixbuf_from_rgba(const RgbaImage& img) {
   auto* copy = new std::vector<uint8_t>(img.pixels);
-  return gdk_pixbuf_new_from_data(copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, img.width, img.height, img.width * 4,
-                                  [](guchar*, gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, copy);
+  return gdk_pixbuf_new_from_data(
+      copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, img.width, img.height, img.width * 4,
+      [](guchar*, gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, copy);
 }
 
 }  // namespace linux_impl

@@ -21,7 +21,7 @@ namespace tarvik::platform::linux_impl {
 namespace {
 
 bool usable_private_dir(const std::string& dir) {
-  struct stat st{};
+  struct stat st {};
   if (lstat(dir.c_str(), &st) != 0) return false;
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
@@ -142,8 +142,7 @@ class Primary final : public SingleInstance {
     if (listen_fd_ < 0) return make_error("cannot open a socket: " + errno_text());
     // A socket left by a dead process is replaced: we hold the lock.
     unlink(socket_path_.c_str());
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, SOMAXCONN) != 0)
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, SOMAXCONN) != 0)
       return make_error("cannot listen on " + socket_path_ + ": " + errno_text());
     chmod(socket_path_.c_str(), 0600);
     watch_listener();
@@ -188,7 +187,8 @@ class Primary final : public SingleInstance {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return G_SOURCE_CONTINUE;
       if (errno == EINTR || errno == ECONNABORTED) continue;
       // Out of descriptors or memory: stop listening for a while instead of waking again at once.
-      self->backoff_ms_ = self->backoff_ms_ ? std::min(self->backoff_ms_ * 2, kAcceptBackoffMaxMs) : kAcceptBackoffFirstMs;
+      self->backoff_ms_ =
+          self->backoff_ms_ ? std::min(self->backoff_ms_ * 2, kAcceptBackoffMaxMs) : kAcceptBackoffFirstMs;
       self->listen_watch_ = 0;
       self->backoff_timer_ = g_timeout_add(self->backoff_ms_, &Primary::on_backoff_over, self);
       return G_SOURCE_REMOVE;
@@ -299,8 +299,8 @@ Result<Handover> decode_handover(std::string_view line) {
 }
 
 Result<SingleInstance::Acquired> SingleInstance::acquire(const std::string& dir, const std::string& app_id,
-                                                         const std::vector<std::string>& argv,
-                                                         const std::string& cwd, Handler handler) {
+                                                         const std::vector<std::string>& argv, const std::string& cwd,
+                                                         Handler handler) {
   const std::string base = dir + "/" + app_id;
   const std::string lock_path = base + ".lock";
   const std::string socket_path = base + ".sock";

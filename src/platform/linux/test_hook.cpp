@@ -101,9 +101,7 @@ Result<void> start_eval_socket(LinuxApp& app, const std::string& path) {
   return {};
 }
 #else
-Result<void> start_eval_socket(LinuxApp&, const std::string&) {
-  return make_error("this build has no test hooks");
-}
+Result<void> start_eval_socket(LinuxApp&, const std::string&) { return make_error("this build has no test hooks"); }
 #endif
 
 }  // namespace tarvik::platform::linux_impl

@@ -86,7 +86,8 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
 
   void icon_event(MouseButton button) {
     later([button](Tray& t) {
-      if (t.options.on_icon_event) t.options.on_icon_event(*t.app, TrayIconEvent{TrayIconEventKind::click, button, true});
+      if (t.options.on_icon_event)
+        t.options.on_icon_event(*t.app, TrayIconEvent{TrayIconEventKind::click, button, true});
     });
   }
 
@@ -112,8 +113,7 @@ struct LinuxApp::Tray : std::enable_shared_from_this<LinuxApp::Tray> {
     if (n == "WindowId") return g_variant_new_int32(0);
     if (n == "IconPixmap") return g_variant_ref(pixmaps.get());
     if (n == "OverlayIconPixmap" || n == "AttentionIconPixmap") return empty_pixmaps();
-    if (n == "ToolTip")
-      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), options.tooltip.c_str(), "");
+    if (n == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), options.tooltip.c_str(), "");
     if (n == "ItemIsMenu") return g_variant_new_boolean(FALSE);
     if (n == "Menu") return g_variant_new_object_path(kTrayMenuPath);
     // Title (left unset), IconThemePath, IconName, OverlayIconName, AttentionIconName, AttentionMovieName.

@@ -18,8 +18,8 @@ rt::task<void> run_check(updater::Settings settings, std::shared_ptr<Responder> 
   r->resolve(updater::release_json(**found));
 }
 
-rt::task<void> run_install(updater::Settings settings, updater::Release release, App* app,
-                           std::shared_ptr<Responder> r, std::atomic<bool>* installing) {
+rt::task<void> run_install(updater::Settings settings, updater::Release release, App* app, std::shared_ptr<Responder> r,
+                           std::atomic<bool>* installing) {
   auto done = co_await updater::download_and_install(
       std::move(settings), std::move(release),
       [app](const updater::Progress& p) { (void)app->emit(kUpdaterProgressEvent, updater::progress_json(p)); });

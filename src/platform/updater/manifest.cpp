@@ -6,7 +6,9 @@
 namespace tarvik::platform::updater {
 namespace {
 
-Error malformed(std::string_view why) { return make_error("The release manifest is malformed: " + std::string(why) + "."); }
+Error malformed(std::string_view why) {
+  return make_error("The release manifest is malformed: " + std::string(why) + ".");
+}
 
 // An optional text member: absent or null gives empty.
 std::optional<std::string> optional_text(const json& obj, const char* key) {
@@ -65,11 +67,12 @@ std::string release_comment(std::string_view version, std::string_view platform)
   return std::string(kReleaseProgram) + " " + std::string(version) + " " + std::string(platform);
 }
 
-Result<void> check_release_comment(std::string_view comment, std::string_view manifest_version,
-                                   const Version& running, std::string_view platform) {
+Result<void> check_release_comment(std::string_view comment, std::string_view manifest_version, const Version& running,
+                                   std::string_view platform) {
   const auto words = text::split(comment, ' ');
   if (words.size() != 3 || words[0] != kReleaseProgram || !parse_version(words[1]) || words[2].empty())
-    return make_error("The update's signature does not say which release of Tarvik Companion it is for; it is refused.");
+    return make_error(
+        "The update's signature does not say which release of Tarvik Companion it is for; it is refused.");
   const std::string_view version = words[1];
   if (version != manifest_version)
     return make_error("The update's signature is for version " + std::string(version) +

@@ -41,7 +41,7 @@ std::string release_comment(std::string_view version, std::string_view platform)
 
 // A release may be installed only when its signed comment names this program, exactly the manifest's
 // version, a version newer than the running one, and `platform`. Fails with the reason otherwise.
-Result<void> check_release_comment(std::string_view comment, std::string_view manifest_version,
-                                   const Version& running, std::string_view platform);
+Result<void> check_release_comment(std::string_view comment, std::string_view manifest_version, const Version& running,
+                                   std::string_view platform);
 
 }  // namespace tarvik::platform::updater

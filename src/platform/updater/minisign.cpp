@@ -72,8 +72,7 @@ Result<PublicKey> parse_public_key(std::string_view base64_file) {
   const auto file = from_base64(setting);
   if (!file) return make_error("it is not valid base64");
   const auto lines = lines_of(*file);
-  if (lines.size() < 2 || !lines[0].starts_with(kUntrusted))
-    return make_error("it is not a minisign public key file");
+  if (lines.size() < 2 || !lines[0].starts_with(kUntrusted)) return make_error("it is not a minisign public key file");
   const auto raw = from_base64(trim(lines[1]));
   if (!raw || raw->size() != 2 + 8 + 32) return make_error("its key line is not a minisign public key");
   if (raw->substr(0, 2) != "Ed") return make_error("its key uses an algorithm other than Ed25519");

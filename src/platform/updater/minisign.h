@@ -22,8 +22,7 @@ Result<PublicKey> parse_public_key(std::string_view base64_file);
 
 // Checks `message` against `base64_signature`, the base64 of a minisign signature file, and the trusted
 // comment against its signature. Succeeds with the trusted comment.
-Result<std::string> verify_signature(std::string_view message, std::string_view base64_signature,
-                                     const PublicKey& key);
+Result<std::string> verify_signature(std::string_view message, std::string_view base64_signature, const PublicKey& key);
 
 // Checks only the trusted comment of `base64_signature` (it needs no file: its signature covers the file's
 // signature and the comment). Succeeds with the comment.

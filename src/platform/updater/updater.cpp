@@ -190,8 +190,8 @@ rt::task<Result<std::optional<Release>>> check_for_update(Settings settings) {
   if (out.response.status != 200)
     co_return Answer(make_error("The update server answered " + http::status_text(out.response.status) + "."));
   if (out.too_large)
-    co_return Answer(make_error("The release manifest is larger than the " + http::size_text(kMaxManifestBytes) +
-                                " limit."));
+    co_return Answer(
+        make_error("The release manifest is larger than the " + http::size_text(kMaxManifestBytes) + " limit."));
   if (!out.ok()) co_return Answer(make_error("The release manifest broke off: " + out.error));
 
   auto manifest = read_manifest(out.response.body);
@@ -225,10 +225,10 @@ rt::task<Result<void>> download_and_install(Settings settings, Release release,
 ordered_json release_json(const Release& r) {
   ordered_json blocked = nullptr;
   if (r.blocked) {
-    blocked = ordered_json{{"reason", r.blocked->reason == InstallBlock::Reason::package_manager
-                                          ? "package-manager"
-                                          : "folder-not-writable"},
-                           {"folder", text::path_to_text(r.blocked->folder)}};
+    blocked =
+        ordered_json{{"reason", r.blocked->reason == InstallBlock::Reason::package_manager ? "package-manager"
+                                                                                           : "folder-not-writable"},
+                     {"folder", text::path_to_text(r.blocked->folder)}};
   }
   return ordered_json{{"version", r.version},
                       {"currentVersion", r.current_version},
@@ -240,12 +240,12 @@ ordered_json release_json(const Release& r) {
 ordered_json progress_json(const Progress& p) {
   switch (p.kind) {
     case Progress::Kind::started:
-      return ordered_json{{"event", "Started"},
-                          {"data", {{"contentLength", p.content_length ? ordered_json(*p.content_length) : ordered_json(nullptr)}}}};
+      return ordered_json{
+          {"event", "Started"},
+          {"data", {{"contentLength", p.content_length ? ordered_json(*p.content_length) : ordered_json(nullptr)}}}};
     case Progress::Kind::progress:
       return ordered_json{{"event", "Progress"}, {"data", {{"chunkLength", p.chunk_length}}}};
-    case Progress::Kind::finished:
-      break;
+    case Progress::Kind::finished: break;
   }
   return ordered_json{{"event", "Finished"}};
 }

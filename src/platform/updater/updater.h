@@ -28,9 +28,9 @@ struct Settings {
   std::string user_agent;
   bool https_only = false;  // refuse addresses other than https (release builds)
   uint64_t max_download_bytes = kMaxDownloadBytes;
-  std::filesystem::path executable;  // the file a release replaces
+  std::filesystem::path executable;                   // the file a release replaces
   std::filesystem::path package_list = kPackageList;  // the package manager's list of the package's files
-  std::filesystem::path temp_root;   // where the private download folder is made; empty: $TMPDIR or /tmp
+  std::filesystem::path temp_root;  // where the private download folder is made; empty: $TMPDIR or /tmp
   std::chrono::milliseconds check_timeout{20000};
   std::chrono::milliseconds download_timeout{std::chrono::minutes(30)};
   std::chrono::seconds stall_timeout{30};

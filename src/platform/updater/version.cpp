@@ -29,7 +29,6 @@ bool identifier_chars(std::string_view s) {
   return true;
 }
 
-
 }  // namespace
 
 std::optional<Version> parse_version(std::string_view text) {

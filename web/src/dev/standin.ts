@@ -64,8 +64,7 @@ function statLabels(): Map<string, string> {
   const doc = siteDocument('build-weights.json', sampleBuildWeights) as { builds?: unknown[] } | unknown[];
   const builds = (Array.isArray(doc) ? doc : (doc.builds ?? [])) as Array<{ slots?: Array<{ trade_stats?: Array<{ id?: string; label: string }> }> }>;
   const out = new Map<string, string>();
-  for (const b of builds)
-    for (const s of b.slots ?? []) for (const t of s.trade_stats ?? []) if (t.id && !out.has(t.id)) out.set(t.id, t.label);
+  for (const b of builds) for (const s of b.slots ?? []) for (const t of s.trade_stats ?? []) if (t.id && !out.has(t.id)) out.set(t.id, t.label);
   return out;
 }
 

@@ -156,9 +156,7 @@ export interface UpdateInfo {
 }
 
 export type DownloadEvent =
-  | { event: 'Started'; data: { contentLength?: number | null } }
-  | { event: 'Progress'; data: { chunkLength: number } }
-  | { event: 'Finished' };
+  { event: 'Started'; data: { contentLength?: number | null } } | { event: 'Progress'; data: { chunkLength: number } } | { event: 'Finished' };
 
 export const updater = {
   /** The newer release, or null when the program is up to date. */

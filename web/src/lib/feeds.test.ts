@@ -46,7 +46,12 @@ describe('taking the documents from a feed reply', () => {
     const taken = takeFeeds({
       build_weights: {
         builds: [
-          { key: 'witch/blood-mage', title: 'first', top_score: 70, slots: [slot('helmet', 'Helmet'), slot('helmet', 'Second Helmet'), slot(undefined, 'A'), slot(undefined, 'B'), slot('body', 'Body')] },
+          {
+            key: 'witch/blood-mage',
+            title: 'first',
+            top_score: 70,
+            slots: [slot('helmet', 'Helmet'), slot('helmet', 'Second Helmet'), slot(undefined, 'A'), slot(undefined, 'B'), slot('body', 'Body')],
+          },
           { key: 'ranger/deadeye', title: 'other', top_score: 80 },
           // A later copy with a higher score does not displace the first one.
           { key: 'witch/blood-mage', title: 'second', top_score: 99 },
@@ -58,11 +63,7 @@ describe('taking the documents from a feed reply', () => {
           { name: 'heart of flame', stats: ['second'] },
           { name: 'Coated Arms', stats: [] },
         ],
-        emotions: [
-          { slug: 'liquid_rage', name: 'first' },
-          { slug: 'liquid_rage', name: 'second' },
-          { slug: 'liquid_calm' },
-        ],
+        emotions: [{ slug: 'liquid_rage', name: 'first' }, { slug: 'liquid_rage', name: 'second' }, { slug: 'liquid_calm' }],
       },
     });
     expect(taken.builds.map((x) => [x.key, x.title])).toEqual([
@@ -155,8 +156,6 @@ describe('build addresses', () => {
   });
 
   it('guide link', () => {
-    expect(guideUrl({ href: '/builds/druid/frost-wolf' }, site)).toBe(
-      `${site}/poe2/builds/druid/frost-wolf?utm_source=companion`,
-    );
+    expect(guideUrl({ href: '/builds/druid/frost-wolf' }, site)).toBe(`${site}/poe2/builds/druid/frost-wolf?utm_source=companion`);
   });
 });

@@ -35,7 +35,6 @@ export interface TakenFeeds {
 
 type Economy = EconomyFeed | null | undefined;
 
-
 function scoreOf(b: { top_score?: unknown }): number {
   return typeof b.top_score === 'number' && Number.isFinite(b.top_score) ? b.top_score : 0;
 }
@@ -70,11 +69,7 @@ function soundBuild(build: Record<string, unknown>): BuildPreset {
  * keys the first one is kept.
  */
 export function buildListOf(buildWeights: unknown): BuildPreset[] {
-  const list = Array.isArray(buildWeights)
-    ? buildWeights
-    : isRecord(buildWeights) && Array.isArray(buildWeights.builds)
-      ? buildWeights.builds
-      : [];
+  const list = Array.isArray(buildWeights) ? buildWeights : isRecord(buildWeights) && Array.isArray(buildWeights.builds) ? buildWeights.builds : [];
   const builds = list.filter((b): b is Record<string, unknown> => isRecord(b) && textKey(b.key) !== null);
   return firstOfEqualKeys(builds, (b) => b.key as string).map(soundBuild);
 }

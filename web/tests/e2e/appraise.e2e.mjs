@@ -47,25 +47,65 @@ async function documentsLoaded(page) {
   await until(async () => !(await page.getByTestId('footer-line').innerText()).includes('Loading'), 'the documents');
 }
 
-
 const UNLISTED_UNIQUE = [
-  'Item Class: Belts', 'Rarity: Unique', 'Wyrmbelt', 'Heavy Belt', '--------', 'Item Level: 80', '--------',
-  '{ Implicit Modifier }', '+25(20-30)% reduced Stun Threshold (implicit)', '--------',
-  '+56(40-60) to maximum Life', '+35(20-40) to Strength', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
+  'Item Class: Belts',
+  'Rarity: Unique',
+  'Wyrmbelt',
+  'Heavy Belt',
+  '--------',
+  'Item Level: 80',
+  '--------',
+  '{ Implicit Modifier }',
+  '+25(20-30)% reduced Stun Threshold (implicit)',
+  '--------',
+  '+56(40-60) to maximum Life',
+  '+35(20-40) to Strength',
+  'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
 ].join('\n');
 const HEADHUNTER_ADVANCED = [
-  'Item Class: Belts', 'Rarity: Unique', 'Headhunter', 'Heavy Belt', '--------', 'Charm Slots: 1', '--------', 'Item Level: 79', '--------',
-  '{ Implicit Modifier — Defences }', '24(20-30)% increased Stun Threshold (implicit)', '--------',
-  '{ Unique Modifier — Life }', '+52(40-60) to maximum Life', '{ Unique Modifier }', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
+  'Item Class: Belts',
+  'Rarity: Unique',
+  'Headhunter',
+  'Heavy Belt',
+  '--------',
+  'Charm Slots: 1',
+  '--------',
+  'Item Level: 79',
+  '--------',
+  '{ Implicit Modifier — Defences }',
+  '24(20-30)% increased Stun Threshold (implicit)',
+  '--------',
+  '{ Unique Modifier — Life }',
+  '+52(40-60) to maximum Life',
+  '{ Unique Modifier }',
+  'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
 ].join('\n');
 
 const UNIDENTIFIED_RARE = [
-  'Item Class: Gloves', 'Rarity: Rare', 'Riveted Mitts', '--------', 'Armour: 121', '--------', 'Requires: Level 52, 62 Str', '--------',
-  'Item Level: 74', '--------', 'Unidentified',
+  'Item Class: Gloves',
+  'Rarity: Rare',
+  'Riveted Mitts',
+  '--------',
+  'Armour: 121',
+  '--------',
+  'Requires: Level 52, 62 Str',
+  '--------',
+  'Item Level: 74',
+  '--------',
+  'Unidentified',
 ].join('\n');
 const GEM = [
-  'Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Lightning, Spell, AoE, Chaining', 'Level: 18', 'Quality: +20% (augmented)',
-  '--------', 'Requires: Level 84', '--------', 'Sockets: S S S S',
+  'Item Class: Skill Gems',
+  'Rarity: Gem',
+  'Arc',
+  '--------',
+  'Lightning, Spell, AoE, Chaining',
+  'Level: 18',
+  'Quality: +20% (augmented)',
+  '--------',
+  'Requires: Level 84',
+  '--------',
+  'Sockets: S S S S',
 ].join('\n');
 
 const text = (page, testId) => page.getByTestId(testId).first().innerText();
@@ -184,10 +224,7 @@ const failed = await runCases('appraisal view', [
         // The comparison runs as a unique's, by name.
         await page.getByTestId('query-trade').click();
         await until(async () => (await page.getByTestId('unique-comparison').count()) === 1, 'the unique comparison');
-        await until(
-          async () => (await standinCalls(page, 'query_trade2')).length > 0,
-          'the Trade2 query',
-        );
+        await until(async () => (await standinCalls(page, 'query_trade2')).length > 0, 'the Trade2 query');
         const sent = (await standinCalls(page, 'query_trade2'))[0].args.queryPayload.query;
         assert.equal(sent.name, 'Wyrmbelt');
         assert.equal(sent.type, 'Heavy Belt');
@@ -396,7 +433,11 @@ const failed = await runCases('appraisal view', [
         await page.locator('[data-example="ring"]').click();
         await until(async () => (await page.getByTestId('result-card').getAttribute('data-flash')) === 'false', 'the flash to end');
         await shot(page, 'appraise-rare-tall');
-        await emit(page, 'appraise-item', 'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt\n--------\nItem Level: 80\n--------\n+56(40-60) to maximum Life\n+35(20-40) to Strength');
+        await emit(
+          page,
+          'appraise-item',
+          'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt\n--------\nItem Level: 80\n--------\n+56(40-60) to maximum Life\n+35(20-40) to Strength',
+        );
         await page.locator('[data-tab="builds"]').click();
         assert.match(await page.locator('[role="tab"][aria-selected="true"]').innerText(), /^Used in Builds/);
         await shot(page, 'appraise-unique-tall');
@@ -424,7 +465,11 @@ const failed = await runCases('appraisal view', [
           await page.getByTestId('rare-tabs').scrollIntoViewIfNeeded();
           await assertNothingCut(page);
           await shot(page, `appraise-rare-builds-${scale}`);
-          await emit(page, 'appraise-item', 'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt\n--------\nItem Level: 80\n--------\n+56(40-60) to maximum Life\n+35(20-40) to Strength\nWhen you kill a Rare monster, you gain its Modifiers for 60 seconds');
+          await emit(
+            page,
+            'appraise-item',
+            'Item Class: Belts\nRarity: Unique\nHeadhunter\nHeavy Belt\n--------\nItem Level: 80\n--------\n+56(40-60) to maximum Life\n+35(20-40) to Strength\nWhen you kill a Rare monster, you gain its Modifiers for 60 seconds',
+          );
           await assertNothingCut(page);
           await shot(page, `appraise-unique-${scale}`);
           await page.getByTestId('unique-rolls').scrollIntoViewIfNeeded();

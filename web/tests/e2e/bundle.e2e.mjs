@@ -13,7 +13,14 @@ const failed = await runCases('embedded build', [
       buildPage(['--outDir', out]);
       const assets = readdirSync(join(out, 'assets'));
       assert.deepEqual(assets.map((f) => f.split('.').pop()).sort(), ['css', 'js']);
-      const js = readFileSync(join(out, 'assets', assets.find((f) => f.endsWith('.js'))), 'utf8');
+      const js = readFileSync(
+        join(
+          out,
+          'assets',
+          assets.find((f) => f.endsWith('.js')),
+        ),
+        'utf8',
+      );
       for (const marker of ['__TARVIK_STANDIN__', 'Frost Wolf Shapeshifter', 'invalid args']) {
         assert.ok(!js.includes(marker), `the embedded script contains ${marker}`);
       }

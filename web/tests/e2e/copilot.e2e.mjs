@@ -46,7 +46,6 @@ async function open(context, { width = 700, height = 880, scale = 100, docs = do
 
 const tab = (page, name) => page.getByRole('button', { name, exact: true }).click();
 
-
 /** Fails when a text inside `selector` is wider than its box (cut off) at this size. */
 async function assertNothingCut(page, selector) {
   const cut = await page.evaluate((sel) => {
@@ -80,7 +79,10 @@ const failed = await runCases('co-pilot', [
         await page.getByRole('button', { name: 'Witch (2)' }).click();
         assert.equal((await rows()).length, 2);
         await page.getByPlaceholder('Search builds, classes, ascendancies...').fill('  infernal');
-        assert.deepEqual((await rows()).map((r) => r.includes('Bone Army')), [true]);
+        assert.deepEqual(
+          (await rows()).map((r) => r.includes('Bone Army')),
+          [true],
+        );
         await page.getByPlaceholder('Search builds, classes, ascendancies...').fill('nothing here ');
         assert.equal(await page.getByTestId('picker-list').innerText(), 'No builds match "nothing here "');
         await page.getByRole('button', { name: 'Witch (2)' }).click();
@@ -123,11 +125,14 @@ const failed = await runCases('co-pilot', [
         assert.equal((await page.getByTestId('zone-line').innerText()).trim(), 'Watching PoE2 Client.txt — enter any zone to auto-track');
         await emit(page, 'zone-changed', { zone: 'The Halls of the Dead', area_level: 52, log_path: '/games/Client.txt' });
         assert.equal((await page.getByTestId('zone-line').innerText()).trim(), 'Detected Zone: The Halls of the Dead(Lv 52)');
-        assert.deepEqual((await page.getByTestId('zone-bonus-line').allInnerTexts()).map((t) => t.replace(/\s+/g, ' ').trim()), [
-          "Act 4 Bonus Tawhoa's Test → +5 to Dexterity or +5% to Lightning Resistance ✓ Done",
-          "Act 4 Bonus Tasalio's Test → +5 to Intelligence or +5% to Cold Resistance ✓ Done",
-          "Act 4 Bonus Ngamahu's Test → +5 to Strength or +5% to Fire Resistance ✓ Done",
-        ]);
+        assert.deepEqual(
+          (await page.getByTestId('zone-bonus-line').allInnerTexts()).map((t) => t.replace(/\s+/g, ' ').trim()),
+          [
+            "Act 4 Bonus Tawhoa's Test → +5 to Dexterity or +5% to Lightning Resistance ✓ Done",
+            "Act 4 Bonus Tasalio's Test → +5 to Intelligence or +5% to Cold Resistance ✓ Done",
+            "Act 4 Bonus Ngamahu's Test → +5 to Strength or +5% to Fire Resistance ✓ Done",
+          ],
+        );
         await page.getByTestId('zone-bonus-line').nth(1).getByRole('button', { name: '✓ Done' }).click();
         assert.equal(await page.getByTestId('zone-bonus-line').count(), 2);
         await page.getByTestId('checklist-toggle').click();

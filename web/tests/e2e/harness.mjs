@@ -123,7 +123,12 @@ export async function until(fn, what, timeoutMs = 15000) {
  *  (routes); `init(arg)` runs before the page's own scripts on every load; with `clock` the page runs on
  *  playwright's clock (time flows until a test moves it). Resolves once the page has subscribed to the
  *  native events. */
-export async function openStandin(context, pageErrors, url, { size = { width: 700, height: 880 }, clock = false, prepare = null, init = null, arg = null } = {}) {
+export async function openStandin(
+  context,
+  pageErrors,
+  url,
+  { size = { width: 700, height: 880 }, clock = false, prepare = null, init = null, arg = null } = {},
+) {
   const page = await context.newPage();
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await page.setViewportSize(size);

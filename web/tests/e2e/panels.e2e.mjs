@@ -4,7 +4,22 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { contextRunner, emit, ensureBuilt, launch, nextFrame, openStandin, outDir, runCases, serve, settled, standinCalls, until, untilStored, webDir } from './harness.mjs';
+import {
+  contextRunner,
+  emit,
+  ensureBuilt,
+  launch,
+  nextFrame,
+  openStandin,
+  outDir,
+  runCases,
+  serve,
+  settled,
+  standinCalls,
+  until,
+  untilStored,
+  webDir,
+} from './harness.mjs';
 
 const fixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8');
 // The empty state's waystone example (Dread Path, tier 15, leech, weakness and chaos lines).
@@ -91,7 +106,6 @@ async function assertNothingCut(page) {
   assert.deepEqual(over, [], 'texts cut');
 }
 
-
 const failed = await runCases('card panels', [
   [
     'a waystone against a build that fears leech: brick first, the chips, no gear panels, no query',
@@ -116,7 +130,9 @@ const failed = await runCases('card panels', [
     () =>
       withContext(async (context) => {
         const page = await open(context, { build: 'ranger/deadeye' });
-        const calm = fixture('waystone-t15').replace('Monsters deal 31% of Damage as Extra Fire\n', '').replace('Players are Cursed with Temporal Chains\n', '');
+        const calm = fixture('waystone-t15')
+          .replace('Monsters deal 31% of Damage as Extra Fire\n', '')
+          .replace('Players are Cursed with Temporal Chains\n', '');
         await appraise(page, calm);
         assert.match(await page.getByTestId('waystone-clean').innerText(), /Zero brick or danger mods detected for Lightning Arrow Deadeye — safe to run!/);
         assert.match(await page.getByTestId('result-card').innerText(), /WAYSTONE · SAFE/);

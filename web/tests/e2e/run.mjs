@@ -8,7 +8,9 @@ import { ensureBuilt } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 ensureBuilt();
-const suites = readdirSync(here).filter((f) => f.endsWith('.e2e.mjs')).sort();
+const suites = readdirSync(here)
+  .filter((f) => f.endsWith('.e2e.mjs'))
+  .sort();
 let failed = 0;
 for (const s of suites) {
   const r = spawnSync(process.execPath, [join(here, s)], { stdio: 'inherit', env: { ...process.env, TARVIK_E2E_BUILT: '1' } });

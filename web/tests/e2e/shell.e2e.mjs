@@ -3,7 +3,21 @@
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { contextRunner, emit, ensureBuilt, launch, openStandin, outDir, reload, runCases, serve, standinCalls, stored, until, untilStored } from './harness.mjs';
+import {
+  contextRunner,
+  emit,
+  ensureBuilt,
+  launch,
+  openStandin,
+  outDir,
+  reload,
+  runCases,
+  serve,
+  standinCalls,
+  stored,
+  until,
+  untilStored,
+} from './harness.mjs';
 import { projectVersion } from '../../tools/project-version.mjs';
 
 const documents = {
@@ -37,7 +51,6 @@ const rootFont = (page) => page.evaluate(() => getComputedStyle(document.documen
 const priceLine = async (page) => /^1 Div ≈ 202 Ex · poe\.ninja$/.test((await text(page, 'footer-line')).trim());
 
 const { pageErrors, withContext } = contextRunner(browser);
-
 
 const failed = await runCases('page shell', [
   [
@@ -217,11 +230,11 @@ const failed = await runCases('page shell', [
         await page.getByTestId('minimize').click();
         await page.getByTestId('close').click();
         const sent = (await calls(page)).map((c) => c.cmd);
-        assert.deepEqual(sent.filter((c) => c.endsWith('_overlay')), ['hide_overlay', 'minimize_overlay', 'hide_overlay']);
-        assert.equal(
-          await page.getByTestId('close').getAttribute('title'),
-          'Hide to system tray (Esc · reopen with Ctrl+D or Alt+F)',
+        assert.deepEqual(
+          sent.filter((c) => c.endsWith('_overlay')),
+          ['hide_overlay', 'minimize_overlay', 'hide_overlay'],
         );
+        assert.equal(await page.getByTestId('close').getAttribute('title'), 'Hide to system tray (Esc · reopen with Ctrl+D or Alt+F)');
       }),
   ],
   [
@@ -238,8 +251,7 @@ const failed = await runCases('page shell', [
         await emit(page, 'open-appraiser');
         assert.equal(await main.getAttribute('data-view'), 'appraise');
 
-        const drags = () =>
-          standinCalls(page, 'plugin:window|start_dragging').then((c) => c.length);
+        const drags = () => standinCalls(page, 'plugin:window|start_dragging').then((c) => c.length);
         await page.getByRole('button', { name: 'Shop', exact: true }).click();
         assert.equal(await drags(), 0);
         await page.getByRole('heading', { name: 'TARVIK COMPANION' }).click();

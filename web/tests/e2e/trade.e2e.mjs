@@ -70,14 +70,16 @@ const resultState = (page) =>
     return el ? (el.getAttribute('data-state') ?? el.textContent) : null;
   });
 
-
 /** A screenshot of the window, with the main area scrolled to each named part in turn (one file each). */
 async function shot(page, name, parts = []) {
   mkdirSync(outDir, { recursive: true });
   await page.evaluate(() => document.fonts.ready);
   await page.screenshot({ path: join(outDir, `${name}.png`) });
   for (const id of parts) {
-    await page.getByTestId(id).first().evaluate((el) => el.scrollIntoView({ block: 'start' }));
+    await page
+      .getByTestId(id)
+      .first()
+      .evaluate((el) => el.scrollIntoView({ block: 'start' }));
     await page.screenshot({ path: join(outDir, `${name}-${id}.png`) });
   }
 }
@@ -229,7 +231,14 @@ const failed = await runCases('trade comparisons and shop', [
 
         await page.evaluate((name) => {
           window.__TARVIK_STANDIN__.config.tradeReplies.push({
-            total_matches: 1, query_id: 'q', trade_url: '', min_ex: 3, median_ex: 3, max_ex: 3, rate_limited_secs: null, error: null,
+            total_matches: 1,
+            query_id: 'q',
+            trade_url: '',
+            min_ex: 3,
+            median_ex: 3,
+            max_ex: 3,
+            rate_limited_secs: null,
+            error: null,
             listings: [{ amount: 3, currency: 'exalted', price_ex: 3, name, type_line: 'Gold Ring', explicit_mods: ['<b>bold</b>'], account: '' }],
           });
         }, '<img src=x onerror=alert(1)>');

@@ -17,9 +17,7 @@ describe('colour classes against the theme', () => {
   });
 
   it('reports the line of each one', () => {
-    expect(undefinedColourClasses('a\n<b class="text-gold-200 bg-gold-50">\n', defined)).toEqual([
-      { line: 2, className: 'bg-gold-50', colour: 'gold-50' },
-    ]);
+    expect(undefinedColourClasses('a\n<b class="text-gold-200 bg-gold-50">\n', defined)).toEqual([{ line: 2, className: 'bg-gold-50', colour: 'gold-50' }]);
   });
 
   it('the page uses no colour the theme leaves out', () => {

@@ -16,8 +16,7 @@ export function toggleChip(on: boolean): string {
 }
 
 /** A number field without the spin buttons, which would cover its digits in a narrow field. */
-export const NO_SPIN =
-  '[appearance:textfield] [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none';
+export const NO_SPIN = '[appearance:textfield] [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none';
 
 /** A small number field of a filter row. */
 export const NUMBER_FIELD = `rounded border border-obsidian-700 bg-obsidian-900 px-1 py-0.5 text-right font-mono text-[0.72rem] text-parchment-100 ${NO_SPIN}`;

@@ -1,7 +1,20 @@
 import { describe, expect, it } from 'vitest';
 import { parseItemText } from '../item/parser';
 import type { ItemMod, ParsedItem } from '../item/types';
-import { activeFitTone, fixedModGroups, headChips, modBadge, openAffixText, rankingTone, reasonChips, rollChipText, rollsSummary, socketText, titleStyle, unusedUniqueCase } from './card';
+import {
+  activeFitTone,
+  fixedModGroups,
+  headChips,
+  modBadge,
+  openAffixText,
+  rankingTone,
+  reasonChips,
+  rollChipText,
+  rollsSummary,
+  socketText,
+  titleStyle,
+  unusedUniqueCase,
+} from './card';
 import { cardVerdict, type CardInputs } from './panels';
 import { appraiseItem } from '../item/appraise';
 import { exampleText } from './examples';
@@ -54,7 +67,12 @@ describe('head chips', () => {
     ['a perfect roll', ['Roll 100%', '3 Sockets'], ['PERFECT 100%', '3 Sockets'], []],
     ['nothing repeated', ['T1–T2 Rolls', 'ilvl 82 Base'], ['ilvl 82'], ['T1–T2 Rolls', 'ilvl 82 Base']],
   ])('reasons say each thing once: %s', (_what, reasons, chips, shown) => {
-    expect(reasonChips(reasons, chips.map((text) => ({ text })))).toEqual(shown);
+    expect(
+      reasonChips(
+        reasons,
+        chips.map((text) => ({ text })),
+      ),
+    ).toEqual(shown);
   });
 });
 
@@ -139,7 +157,12 @@ describe('texts of the tabs', () => {
 
   it('lines without ranges stand under their own kind; implicits, enchants and runes are no fixed unique modifiers', () => {
     const mod = (kind: ItemMod['kind'], cleanLine: string) => ({ kind, cleanLine }) as ItemMod;
-    const mods = [mod('enchant', 'Allocates Heavy Buffer'), mod('explicit', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds'), mod('implicit', 'Has 1 Charm Slot'), mod('rune', '+10% to Fire Resistance')];
+    const mods = [
+      mod('enchant', 'Allocates Heavy Buffer'),
+      mod('explicit', 'When you kill a Rare monster, you gain its Modifiers for 60 seconds'),
+      mod('implicit', 'Has 1 Charm Slot'),
+      mod('rune', '+10% to Fire Resistance'),
+    ];
     expect(fixedModGroups(mods, true).map((g) => [g.label, g.mods.map((m) => m.cleanLine)])).toEqual([
       ['Implicit Modifiers', ['Has 1 Charm Slot']],
       ['Enchant Modifiers', ['Allocates Heavy Buffer']],

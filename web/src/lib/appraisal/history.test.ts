@@ -27,9 +27,7 @@ describe('history entries', () => {
 
   it('a stored entry keeps its sound members; members of the wrong kind take their empty values', () => {
     expect(soundEntry(entry('a'))).toEqual(entry('a'));
-    expect(
-      soundEntry({ id: 4, rawText: 'Rarity: Rare\nX', displayName: null, editableFilters: 'x', tradeResult: [], timestamp: 'now' }),
-    ).toEqual({
+    expect(soundEntry({ id: 4, rawText: 'Rarity: Rare\nX', displayName: null, editableFilters: 'x', tradeResult: [], timestamp: 'now' })).toEqual({
       id: '',
       rawText: 'Rarity: Rare\nX',
       displayName: '',

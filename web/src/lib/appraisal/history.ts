@@ -36,7 +36,6 @@ export function entryForText(history: readonly HistoryEntry[], text: string): Hi
   return history.find((e) => e.rawText.trim() === t);
 }
 
-
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 
 /**

@@ -92,4 +92,3 @@ export function cardVerdict(c: CardInputs): CardVerdict {
   }
   return own;
 }
-

@@ -11,12 +11,19 @@ import { rowsFor, type RowsInput } from './rows';
 const ring = parseItemText(exampleText('ring'))!;
 const builds = [
   build('witch/a', [
-    slot('ring', [['+# to maximum Life', 100], ['+#% to Chaos Resistance', 80]], {
-      trade_stats: [
-        { id: 'explicit.stat_life', label: '+# to maximum Life', weight: 100 },
-        { id: 'explicit.stat_chaos', label: '+#% to Chaos Resistance', weight: 80 },
+    slot(
+      'ring',
+      [
+        ['+# to maximum Life', 100],
+        ['+#% to Chaos Resistance', 80],
       ],
-    }),
+      {
+        trade_stats: [
+          { id: 'explicit.stat_life', label: '+# to maximum Life', weight: 100 },
+          { id: 'explicit.stat_chaos', label: '+#% to Chaos Resistance', weight: 80 },
+        ],
+      },
+    ),
   ]),
 ];
 const rare = appraiseItem(ring, builds, null);
@@ -27,7 +34,11 @@ describe('the card case', () => {
   const economy = { kind: 'Unique', name: 'X', base: 'Y' } as unknown as NonNullable<Appraisal['economy']>;
   const unjudged = { uniqueName: '', type: 'Y' } as unknown as NonNullable<Appraisal['unjudged']>;
   it.each<[string, Partial<Parameters<typeof cardCase>[0]>, CardCase]>([
-    ['a waystone check, before everything', { waystone: { grade, verdict: 'RUN' }, baseAdvice: { grade, headline: 'H' }, appraisal: { ...rare, economy } }, 'waystone'],
+    [
+      'a waystone check, before everything',
+      { waystone: { grade, verdict: 'RUN' }, baseAdvice: { grade, headline: 'H' }, appraisal: { ...rare, economy } },
+      'waystone',
+    ],
     ['base advice, before a price', { baseAdvice: { grade, headline: 'H' }, appraisal: { ...rare, economy } }, 'base-advice'],
     ['an economy match', { appraisal: { ...rare, economy } }, 'price'],
     ['an item the card cannot judge', { appraisal: { ...rare, unjudged } }, 'no-price'],

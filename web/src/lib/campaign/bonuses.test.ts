@@ -4,14 +4,35 @@ import { bannerRows, bonusText, campaignBonuses, pendingBonuses, toggledDone, zo
 describe('the campaign table', () => {
   it('has the 29 rows with their ids in order and the category counts', () => {
     expect(campaignBonuses.map((b) => b.id)).toEqual([
-      'quest-1-beira', 'quest-2-crowbell', 'quest-3-king-in-the-mists', 'quest-4-una-s-lute',
-      'quest-5-candlemass', 'quest-6-kabala', 'quest-7-medallion', 'quest-8-the-final-letter',
-      'quest-9-sisters-of-garukhan-shrine', 'quest-10-mighty-silverfist', 'quest-11-ignagduk',
-      'quest-12-venom-draught', 'quest-13-blackjaw', 'quest-14-blood-sacrifice', 'quest-15-blind-beast',
-      'quest-16-silent-hall', 'quest-17-tribal-medicine', 'quest-18-tawhoa-s-test', 'quest-19-tasalio-s-test',
-      'quest-20-ngamahu-s-test', 'quest-21-hinekora', 'quest-22-goddess-of-justice', 'quest-23-oswin',
-      'quest-24-clearing-the-way', 'quest-25-molten-shrine', 'quest-26-seven-pillars', 'quest-27-lythara',
-      'quest-28-abominable-yeti', 'quest-29-siege-of-oriath',
+      'quest-1-beira',
+      'quest-2-crowbell',
+      'quest-3-king-in-the-mists',
+      'quest-4-una-s-lute',
+      'quest-5-candlemass',
+      'quest-6-kabala',
+      'quest-7-medallion',
+      'quest-8-the-final-letter',
+      'quest-9-sisters-of-garukhan-shrine',
+      'quest-10-mighty-silverfist',
+      'quest-11-ignagduk',
+      'quest-12-venom-draught',
+      'quest-13-blackjaw',
+      'quest-14-blood-sacrifice',
+      'quest-15-blind-beast',
+      'quest-16-silent-hall',
+      'quest-17-tribal-medicine',
+      'quest-18-tawhoa-s-test',
+      'quest-19-tasalio-s-test',
+      'quest-20-ngamahu-s-test',
+      'quest-21-hinekora',
+      'quest-22-goddess-of-justice',
+      'quest-23-oswin',
+      'quest-24-clearing-the-way',
+      'quest-25-molten-shrine',
+      'quest-26-seven-pillars',
+      'quest-27-lythara',
+      'quest-28-abominable-yeti',
+      'quest-29-siege-of-oriath',
     ]);
     const count = (c: string) => campaignBonuses.filter((b) => b.category === c).length;
     expect([count('passives'), count('choice'), count('resistances'), count('spirit'), count('stats')]).toEqual([12, 8, 3, 3, 3]);
@@ -45,10 +66,7 @@ describe('zone bonuses', () => {
   });
 
   it('leaves ticked rows out of the pending ones', () => {
-    expect(pendingBonuses('The Halls of the Dead', ['quest-19-tasalio-s-test', 'unknown']).map((b) => b.source)).toEqual([
-      "Tawhoa's Test",
-      "Ngamahu's Test",
-    ]);
+    expect(pendingBonuses('The Halls of the Dead', ['quest-19-tasalio-s-test', 'unknown']).map((b) => b.source)).toEqual(["Tawhoa's Test", "Ngamahu's Test"]);
     expect(pendingBonuses('', [])).toEqual([]);
   });
 });
@@ -70,7 +88,11 @@ describe('what a row grants', () => {
   it.each([
     ['a stat', campaignBonuses[0], '+10% to Cold Resistance'],
     ['a choice of two', campaignBonuses[17], '+5 to Dexterity or +5% to Lightning Resistance'],
-    ['a choice of three', campaignBonuses[11], '25% increased Stun Threshold or 30% increased Elemental Ailment Threshold or 25% increased Mana Regeneration Rate'],
+    [
+      'a choice of three',
+      campaignBonuses[11],
+      '25% increased Stun Threshold or 30% increased Elemental Ailment Threshold or 25% increased Mana Regeneration Rate',
+    ],
     ['blank options are left out', bonus('', [' ', '+5 to Strength', '']), '+5 to Strength'],
     ['nothing at all', bonus('  ', []), ''],
   ])('%s', (_n, b, text) => {

@@ -85,7 +85,10 @@ export const campaignBonuses: readonly CampaignBonus[] = [
 
 /** Trimmed, lower-cased, without one leading "the" and the white space after it. */
 function normaliseZone(name: string): string {
-  return name.trim().toLowerCase().replace(/^the\s+/, '');
+  return name
+    .trim()
+    .toLowerCase()
+    .replace(/^the\s+/, '');
 }
 
 const TOWN_WORDS = ['hideout', 'encampment', 'caravan'];

@@ -15,12 +15,7 @@ export const DEFAULT_LINK_LEVEL = 60;
 
 // Values end up in download addresses and file names: nothing that could walk a path.
 function pathLike(value: string, slashes: number): boolean {
-  return (
-    value.includes('\\') ||
-    value.includes('..') ||
-    /[\u0000-\u001f\u007f]/.test(value) ||
-    value.split('/').length - 1 > slashes
-  );
+  return value.includes('\\') || value.includes('..') || /[\u0000-\u001f\u007f]/.test(value) || value.split('/').length - 1 > slashes;
 }
 
 /**

@@ -13,10 +13,7 @@ function text(v: unknown): string | null {
 }
 
 /** The build of `list` that a detection names, or null. The first rule that finds one wins. */
-export function matchDetectedBuild<B extends MatchableBuild>(
-  detected: DetectedBuild | null | undefined,
-  list: readonly B[],
-): B | null {
+export function matchDetectedBuild<B extends MatchableBuild>(detected: DetectedBuild | null | undefined, list: readonly B[]): B | null {
   if (!detected || list.length === 0) return null;
 
   const buildKey = text(detected.build_key);
@@ -29,9 +26,7 @@ export function matchDetectedBuild<B extends MatchableBuild>(
   const nameHint = text(detected.name_hint);
   if (nameHint) {
     const hint = nameHint.toLowerCase();
-    const byTitle = list
-      .filter((b) => hint.includes(String(b.title).toLowerCase()))
-      .sort((a, b) => String(b.title).length - String(a.title).length);
+    const byTitle = list.filter((b) => hint.includes(String(b.title).toLowerCase())).sort((a, b) => String(b.title).length - String(a.title).length);
     if (byTitle.length > 0) return byTitle[0];
 
     let candidate: B | null = null;
@@ -53,9 +48,7 @@ export function matchDetectedBuild<B extends MatchableBuild>(
   const slugHint = text(detected.slug_hint);
   if (slugHint) {
     const slug = slugHint.toLowerCase();
-    const hit = list.find(
-      (b) => String(b.slug).toLowerCase() === slug || String(b.key).toLowerCase().endsWith(`/${slug}`),
-    );
+    const hit = list.find((b) => String(b.slug).toLowerCase() === slug || String(b.key).toLowerCase().endsWith(`/${slug}`));
     if (hit) return hit;
   }
   return null;

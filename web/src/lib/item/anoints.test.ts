@@ -122,8 +122,20 @@ describe('prices and names', () => {
     ['by name in the emotion prices', 'envy', 'Distilled Envy', economy, 7.5],
     ['by slug in words', 'distilled_envy', 'Something Else', economy, 7.5],
     ['Liquid turned Distilled', 'x', 'Liquid Ire', economy, 5],
-    ['a currency priced 0 falls to the emotion price', 'ire', 'Distilled Ire', { currencies_by_name: { 'distilled ire': { name: '', cat: '', icon: '', price_ex: 0 } }, emotions_by_name: { 'distilled ire': 3 } }, 3],
-    ['wrong types are no price', 'ire', 'Distilled Ire', { currencies_by_name: { 'distilled ire': 'x' }, emotions_by_name: { 'distilled ire': '3' } } as never, 0],
+    [
+      'a currency priced 0 falls to the emotion price',
+      'ire',
+      'Distilled Ire',
+      { currencies_by_name: { 'distilled ire': { name: '', cat: '', icon: '', price_ex: 0 } }, emotions_by_name: { 'distilled ire': 3 } },
+      3,
+    ],
+    [
+      'wrong types are no price',
+      'ire',
+      'Distilled Ire',
+      { currencies_by_name: { 'distilled ire': 'x' }, emotions_by_name: { 'distilled ire': '3' } } as never,
+      0,
+    ],
     ['no economy', 'ire', 'Distilled Ire', null, 0],
   ])('%s', (_name, slug, name, eco, price) => {
     expect(emotionPriceEx(slug, name, eco)).toBe(price);
@@ -134,7 +146,10 @@ describe('prices and names', () => {
     const oddFeed = { ...feed, anoints: [{ name: 'Odd', stats: ['a', 3 as never], emotions: ['dread_fury', 'gone_missing'] }] };
     const got = inspectAnoints(odd, oddFeed, null, null);
     const view = got?.kind === 'amulet' ? got.allocated! : null!;
-    expect(view.emotions.map((e) => [e.name, e.short])).toEqual([['dread fury', 'fury'], ['gone missing', 'missing']]);
+    expect(view.emotions.map((e) => [e.name, e.short])).toEqual([
+      ['dread fury', 'fury'],
+      ['gone missing', 'missing'],
+    ]);
     expect(view.stats).toEqual(['a']);
   });
 

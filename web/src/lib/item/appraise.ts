@@ -153,11 +153,7 @@ export function unjudgedVerdict(item: ParsedItem, u: UnjudgedItem): { grade: Gra
 }
 
 /** The appraisal of a parsed item against the build list (in the page's order) and the economy document. */
-export function appraiseItem(
-  item: ParsedItem,
-  builds: readonly BuildPreset[],
-  economy: EconomyFeed | null | undefined,
-): Appraisal {
+export function appraiseItem(item: ParsedItem, builds: readonly BuildPreset[], economy: EconomyFeed | null | undefined): Appraisal {
   const match = lookupEconomy(item, economy);
   const fits = fitBuilds(item, builds ?? []);
   const unjudged = unjudgedItem(item, match, economy);

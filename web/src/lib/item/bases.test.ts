@@ -19,8 +19,7 @@ const economy = (price_ex: number, extra: Partial<EconomyFeed> = {}): EconomyFee
   chance_bases: [{ base: 'Heavy Belt', top_unique: 'Headhunter', price_ex, price_div: price_ex / 214 }],
   ...extra,
 });
-const user = (key: string, baseName: string, field: 'base' | 'secondary_base' = 'base'): BuildPreset =>
-  build(key, [slot('belt', [], { [field]: baseName })]);
+const user = (key: string, baseName: string, field: 'base' | 'secondary_base' = 'base'): BuildPreset => build(key, [slot('belt', [], { [field]: baseName })]);
 
 describe('chance targets', () => {
   it.each<[number, string, number, string]>([
@@ -37,7 +36,10 @@ describe('chance targets', () => {
   });
 
   it('writes the guidance with the price and the reasons with divines and item level', () => {
-    const advice = findBaseAdvice(base('Normal', '  heavy belt ', 84), economy(12000), [user('a/one', 'Heavy Belt'), user('a/two', 'Heavy Belt', 'secondary_base')])!;
+    const advice = findBaseAdvice(base('Normal', '  heavy belt ', 84), economy(12000), [
+      user('a/one', 'Heavy Belt'),
+      user('a/two', 'Heavy Belt', 'secondary_base'),
+    ])!;
     expect(advice.guidance).toBe(
       'Keep Normal white "Heavy Belt" bases — Chance Orbs can roll Headhunter (~56.1 Div (12,000 Ex)). Also an ilvl 84 crafting base for 2 builds.',
     );
@@ -61,7 +63,11 @@ describe('chance targets', () => {
     const [path, q] = link.split('?q=');
     expect(path.endsWith('/trade2/search/poe2/Conquerors%20of%20Wraeclast')).toBe(true);
     expect(JSON.parse(decodeURIComponent(q))).toEqual({
-      query: { status: { option: 'available' }, type: 'Heavy Belt', filters: { type_filters: { filters: { rarity: { option: 'normal' } } }, misc_filters: { filters: { ilvl: { min: 82 } } } } },
+      query: {
+        status: { option: 'available' },
+        type: 'Heavy Belt',
+        filters: { type_filters: { filters: { rarity: { option: 'normal' } } }, misc_filters: { filters: { ilvl: { min: 82 } } } },
+      },
       sort: { price: 'asc' },
     });
   });
@@ -134,9 +140,18 @@ describe('bad document entries', () => {
   it('skips unusable chance bases and slots and converts a missing divine price', () => {
     const feed = {
       meta: { divine_ex: 200 },
-      chance_bases: [null, { base: 'Heavy Belt' }, { base: 'Heavy Belt', top_unique: 'X', price_ex: '9' }, { base: 'Heavy Belt', top_unique: 'Y', price_ex: -5 }, { base: 'Heavy Belt', top_unique: 'Headhunter', price_ex: 1000 }],
+      chance_bases: [
+        null,
+        { base: 'Heavy Belt' },
+        { base: 'Heavy Belt', top_unique: 'X', price_ex: '9' },
+        { base: 'Heavy Belt', top_unique: 'Y', price_ex: -5 },
+        { base: 'Heavy Belt', top_unique: 'Headhunter', price_ex: 1000 },
+      ],
     } as unknown as EconomyFeed;
-    const builds = [{ ...user('a/one', 'Heavy Belt'), slots: [null, 7, { key: 'belt', slot: 'Belt', base: 42 }] }, { ...user('a/two', 'x'), slots: 'belt' }] as unknown as BuildPreset[];
+    const builds = [
+      { ...user('a/one', 'Heavy Belt'), slots: [null, 7, { key: 'belt', slot: 'Belt', base: 42 }] },
+      { ...user('a/two', 'x'), slots: 'belt' },
+    ] as unknown as BuildPreset[];
     const advice = findBaseAdvice(base('Normal', 'Heavy Belt', 70), feed, builds)!;
     expect(advice.chanceTarget).toEqual({ base: 'Heavy Belt', top_unique: 'Headhunter', price_ex: 1000, price_div: 5 });
     expect(advice.grade.reasons[0]).toBe('Target 5 Div');

@@ -65,21 +65,14 @@ function usedBase(build: BuildPreset, name: string, magic: boolean): string | nu
 const s = (n: number) => (n === 1 ? '' : 's');
 
 /** The advice for a normal or magic item, or null when it has none. */
-export function findBaseAdvice(
-  item: ParsedItem,
-  economy: EconomyFeed | null | undefined,
-  builds: readonly BuildPreset[],
-): BaseAdvice | null {
+export function findBaseAdvice(item: ParsedItem, economy: EconomyFeed | null | undefined, builds: readonly BuildPreset[]): BaseAdvice | null {
   const rarity = item.rarity.toLowerCase();
   if (rarity !== 'normal' && rarity !== 'magic') return null;
   const base = norm(item.baseName);
   const L = item.itemLevel;
   const D = appraisalDivineEx(economy);
 
-  const target =
-    rarity === 'normal' && !item.corrupted && base !== ''
-      ? (chanceBasesOf(economy, D).find((c) => norm(c.base) === base) ?? null)
-      : null;
+  const target = rarity === 'normal' && !item.corrupted && base !== '' ? (chanceBasesOf(economy, D).find((c) => norm(c.base) === base) ?? null) : null;
   const craftBuilds: BuildPreset[] = [];
   let craftBase = item.baseName.trim();
   if (!item.corrupted && L !== null && L >= 80 && base !== '') {

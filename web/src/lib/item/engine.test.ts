@@ -120,7 +120,21 @@ describe('whole pipeline on scrambled item texts', () => {
     return seed / 2147483648;
   };
   const pool = Object.values(itemTexts).flatMap((t) => t.split('\n'));
-  const noise = ['', '--------', '{ Prefix Modifier (Tier: 0) }', '{', 'Rarity: Unique', 'Rarity: Rare', 'Corrupted', 'Sockets:', `Item Level: ${'9'.repeat(400)}`, '+1e308(1-2) to maximum Life', 'Attacks per Second: 0', 'Physical Damage: 5-', '\u0000\uDFFF'];
+  const noise = [
+    '',
+    '--------',
+    '{ Prefix Modifier (Tier: 0) }',
+    '{',
+    'Rarity: Unique',
+    'Rarity: Rare',
+    'Corrupted',
+    'Sockets:',
+    `Item Level: ${'9'.repeat(400)}`,
+    '+1e308(1-2) to maximum Life',
+    'Attacks per Second: 0',
+    'Physical Damage: 5-',
+    '\u0000\uDFFF',
+  ];
 
   it('never throws and keeps scores, grades and queries in range', () => {
     for (let n = 0; n < 300; n++) {

@@ -76,8 +76,7 @@ describe('scoring one build', () => {
       ['#% increased Spell Damage', 999],
     ];
     const item = parse(itemText('jewel-rare-advanced'));
-    const on = (base: string, secondary?: string) =>
-      scoreBuildFit(build('a/b', [slot('jewel', jewelAffixes, { base, secondary_base: secondary })]), item)!;
+    const on = (base: string, secondary?: string) => scoreBuildFit(build('a/b', [slot('jewel', jewelAffixes, { base, secondary_base: secondary })]), item)!;
     // 13% attack damage rates 0.78, 4% attack speed on a jewel 1, 14% critical on a jewel 1.
     expect(on('Emerald').score).toBe(Math.round(((50 * 0.78 + 50 + 50) / 200) * 100));
     expect(on('Ruby', 'Emerald').score).toBe(70);
@@ -111,25 +110,33 @@ describe('scoring one build', () => {
     const single = scoreBuildFit(build('a/b', [slot('ring', [affixes[2], affixes[0]])]), ring)!;
     expect(single.matched.map((m) => m.affix.label)).toEqual(['+#% to Cold Resistance']);
     // Matches stay in the slot's affix order whichever pass found them.
-    const both = scoreBuildFit(build('a/b', [slot('ring', affixes)]), rare('Rings', 'Ruby Ring', ['+14% to all Elemental Resistances', '+12% to Fire and Cold Resistances']))!;
+    const both = scoreBuildFit(
+      build('a/b', [slot('ring', affixes)]),
+      rare('Rings', 'Ruby Ring', ['+14% to all Elemental Resistances', '+12% to Fire and Cold Resistances']),
+    )!;
     expect(both.matched.map((m) => [m.affix.label, m.matchedLine])).toEqual([
       ['+#% to Fire Resistance', '+12% to Fire and Cold Resistances'],
       ['+#% to all Elemental Resistances', '+14% to all Elemental Resistances'],
     ]);
   });
 
-  it('a minion line, a leech line and a cast speed line fill none of the player\'s own affixes', () => {
+  it("a minion line, a leech line and a cast speed line fill none of the player's own affixes", () => {
     const affixes: [string, number][] = [
       ['+# to maximum Life', 100],
       ['#% increased Attack Speed', 50],
       ['+# to Level of all Projectile Skills', 50],
     ];
-    const lines = ['Minions have 35% increased maximum Life', 'Leeches 8% of Physical Damage as Life', '12% increased Cast Speed', '+3 to Level of all Minion Skills'];
+    const lines = [
+      'Minions have 35% increased maximum Life',
+      'Leeches 8% of Physical Damage as Life',
+      '12% increased Cast Speed',
+      '+3 to Level of all Minion Skills',
+    ];
     const fit = scoreBuildFit(build('a/b', [slot('amulet', affixes)]), rare('Amulets', 'Lapis Amulet', lines))!;
     expect([fit.score, fit.matched]).toEqual([0, []]);
   });
 
-  it('gives a fit of 0 when nothing matches, and the slot\'s trade category', () => {
+  it("gives a fit of 0 when nothing matches, and the slot's trade category", () => {
     const b = build('a/b', [slot('ring', [['+# to Strength', 10]], { trade_category: 'accessory.ring' })]);
     const fit = scoreBuildFit(b, parse(itemText('rare-ring-plain')))!;
     expect(fit).toMatchObject({ score: 0, matched: [], tradeCategory: 'accessory.ring' });
@@ -138,8 +145,26 @@ describe('scoring one build', () => {
 
   it.each<[fixture: string, key: string, affixes: [string, number][], matched: string[], score: number]>([
     // Flavour in front of a "Corrupted" and a "Note:" section names strength; in the advanced form, life.
-    ['unique-gloves-corrupted-note', 'gloves', [['+# to Strength', 100], ['+# to maximum Life', 100]], ['+64 to maximum Life'], 38],
-    ['unique-helmet-advanced-corrupted', 'helmet', [['+# to maximum Life', 100], ['#% increased Rarity of Items found', 50]], ['10% increased Rarity of Items found'], 15],
+    [
+      'unique-gloves-corrupted-note',
+      'gloves',
+      [
+        ['+# to Strength', 100],
+        ['+# to maximum Life', 100],
+      ],
+      ['+64 to maximum Life'],
+      38,
+    ],
+    [
+      'unique-helmet-advanced-corrupted',
+      'helmet',
+      [
+        ['+# to maximum Life', 100],
+        ['#% increased Rarity of Items found', 50],
+      ],
+      ['10% increased Rarity of Items found'],
+      15,
+    ],
   ])('fits a unique by its modifiers, never its flavour: %s', (fixture, key, affixes, matched, score) => {
     const fit = scoreBuildFit(build('a/b', [slot(key, affixes)]), parse(itemText(fixture)))!;
     expect(fit.matched.map((m) => m.matchedLine)).toEqual(matched);
@@ -147,18 +172,38 @@ describe('scoring one build', () => {
   });
 
   it('carries the roll percentage and badge of the matched line', () => {
-    const b = build('a/b', [slot('ring', [['+# to maximum Life', 10], ['+#% to Chaos Resistance', 10]])]);
+    const b = build('a/b', [
+      slot('ring', [
+        ['+# to maximum Life', 10],
+        ['+#% to Chaos Resistance', 10],
+      ]),
+    ]);
     const fit = scoreBuildFit(b, parse(itemText('rare-ring-advanced')))!;
-    expect(fit.matched.map((m) => [m.affixBadge, m.rollPct])).toEqual([['P3', 79], ['S3', 50]]);
+    expect(fit.matched.map((m) => [m.affixBadge, m.rollPct])).toEqual([
+      ['P3', 79],
+      ['S3', 50],
+    ]);
     const plain = scoreBuildFit(b, parse(itemText('rare-ring-plain')))!;
-    expect(plain.matched.map((m) => [m.affixBadge, m.rollPct])).toEqual([[null, null], [null, null]]);
+    expect(plain.matched.map((m) => [m.affixBadge, m.rollPct])).toEqual([
+      [null, null],
+      [null, null],
+    ]);
   });
 });
 
 describe('ranking', () => {
   const ring = rare('Rings', 'Ruby Ring', ['+90 to maximum Life']);
   const withScore = (key: string, lifeWeight: number, top?: number) =>
-    build(key, [slot('ring', [['+# to maximum Life', lifeWeight], ['+# to Strength', 100 - lifeWeight]])], { top_score: top });
+    build(
+      key,
+      [
+        slot('ring', [
+          ['+# to maximum Life', lifeWeight],
+          ['+# to Strength', 100 - lifeWeight],
+        ]),
+      ],
+      { top_score: top },
+    );
 
   it('orders by score, then top_score, then build order; counts strong and usable fits', () => {
     const builds = [withScore('a/first', 55, 70), withScore('a/second', 55, 82), withScore('a/third', 65), withScore('a/fourth', 30), withScore('a/fifth', 50)];
@@ -189,7 +234,12 @@ describe('ranking', () => {
     ];
     // The same labels in other orders and weights take other lines first.
     const builds = [0, 1, 2, 3].map((shift) =>
-      build(`a/b${shift}`, [slot('ring', [...labels.slice(shift), ...labels.slice(0, shift)].map(([l, w], i) => [l, w + i] as [string, number]))]),
+      build(`a/b${shift}`, [
+        slot(
+          'ring',
+          [...labels.slice(shift), ...labels.slice(0, shift)].map(([l, w], i) => [l, w + i] as [string, number]),
+        ),
+      ]),
     );
     const together = new Map(fitBuilds(item, builds).rankings.map((f) => [f.preset.key, f]));
     for (const b of builds) expect(together.get(b.key)).toEqual(scoreBuildFit(b, item));
@@ -205,7 +255,12 @@ describe('findUniqueBuilds', () => {
     build(`a/${name.replace(/\W/g, '')}-${tier}-${top}`, [], { top_score: top, uniques: [{ name, slot: 'Belt', tier }] });
 
   it('puts core users first, then by top_score', () => {
-    const builds = [uses('Headhunter', 'chase', 90), uses(' headhunter ', 'equipped', 60), uses('Headhunter', 'chase', 95), uses('Astramentis', 'equipped', 99)];
+    const builds = [
+      uses('Headhunter', 'chase', 90),
+      uses(' headhunter ', 'equipped', 60),
+      uses('Headhunter', 'chase', 95),
+      uses('Astramentis', 'equipped', 99),
+    ];
     expect(findUniqueBuilds('HEADHUNTER', builds).map((u) => [u.tier, u.preset.top_score])).toEqual([
       ['equipped', 60],
       ['chase', 95],

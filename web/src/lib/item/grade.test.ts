@@ -96,7 +96,14 @@ describe('lookupEconomy', () => {
 
 describe('grade of a priced item', () => {
   const match = (price_ex: number): EconomyMatch => ({
-    kind: 'Unique', name: 'X', base: 'Y', icon: '', price_ex, divEx: 214, league: 'L', tradeQueryPayload: { query: { status: { option: 'available' } }, sort: { price: 'asc' } },
+    kind: 'Unique',
+    name: 'X',
+    base: 'Y',
+    icon: '',
+    price_ex,
+    divEx: 214,
+    league: 'L',
+    tradeQueryPayload: { query: { status: { option: 'available' } }, sort: { price: 'asc' } },
   });
   const withRolls = (pct: number | null, extra: Partial<ParsedItem> = {}) => ({ ...parse(itemText('unique-belt-headhunter')), rollQualityPct: pct, ...extra });
 
@@ -160,7 +167,13 @@ describe('grade of an unpriced item', () => {
     preset: build('witch/test-build', []),
     slot: slot('ring', []),
     score,
-    matched: matchedLines.map((line) => ({ affix: { label: line, weight: 1, affix: 'prefix' }, matchedLine: line, rollValue: 0, affixBadge: null, rollPct: null })),
+    matched: matchedLines.map((line) => ({
+      affix: { label: line, weight: 1, affix: 'prefix' },
+      matchedLine: line,
+      rollValue: 0,
+      affixBadge: null,
+      rollPct: null,
+    })),
     tradeCategory: null,
   });
   const amulet = (lines: string[], itemLevel = 62) =>
@@ -168,15 +181,33 @@ describe('grade of an unpriced item', () => {
 
   it('grades without a fit as vendor trash', () => {
     expect(gradeItem(amulet([]), null, null, 0)).toEqual({
-      letter: 'D', numeric: 15, headline: 'Vendor / Salvage', estimate: 'Vendor / Shards', reasons: ['No Meta Fit'], tone: 'trash',
+      letter: 'D',
+      numeric: 15,
+      headline: 'Vendor / Salvage',
+      estimate: 'Vendor / Shards',
+      reasons: ['No Meta Fit'],
+      tone: 'trash',
     });
   });
 
   it('lifts the item-level cap for +3 skill levels', () => {
-    const item = amulet(['+3 to Level of all Spell Skills', '+20 to Strength', '+20 to Dexterity', '+20 to Intelligence', '+20 to Armour', '+20 to Evasion Rating']);
+    const item = amulet([
+      '+3 to Level of all Spell Skills',
+      '+20 to Strength',
+      '+20 to Dexterity',
+      '+20 to Intelligence',
+      '+20 to Armour',
+      '+20 to Evasion Rating',
+    ]);
     expect(gradeItem(item, null, fitOf(item, 60), 0)).toMatchObject({ letter: 'A', numeric: 70, reasons: ['+3 Skills'] });
     const without = amulet(['+20 to Strength', '+20 to Dexterity', '+20 to Intelligence', '+20 to Armour', '+20 to Evasion Rating', '+20 to Accuracy Rating']);
-    expect(gradeItem(without, null, fitOf(without, 60), 0)).toMatchObject({ letter: 'B', numeric: 60, headline: 'Early Maps', estimate: 'Early Maps', reasons: ['ilvl 62 Early Maps'] });
+    expect(gradeItem(without, null, fitOf(without, 60), 0)).toMatchObject({
+      letter: 'B',
+      numeric: 60,
+      headline: 'Early Maps',
+      estimate: 'Early Maps',
+      reasons: ['ilvl 62 Early Maps'],
+    });
   });
 
   it.each<[string, string[], number, string[]]>([
@@ -184,7 +215,12 @@ describe('grade of an unpriced item', () => {
     ['movement speed 30: +9 and exemption', ['30% increased Movement Speed'], 59, ['30% MS']],
     ['movement speed 25: +5', ['25% increased Movement Speed'], 55, ['25% MS', 'ilvl 62 Early Maps']],
     ['spirit 40 on an amulet: exemption', ['+40 to Spirit'], 59, ['+40 Spirit']],
-    ['resistances, rarity and a charm slot add up to 14 at most', ['+12% to all Elemental Resistances', '+19% to Chaos Resistance', '22% increased Rarity of Items found', '+1 Charm Slot'], 64, ['ilvl 62 Early Maps']],
+    [
+      'resistances, rarity and a charm slot add up to 14 at most',
+      ['+12% to all Elemental Resistances', '+19% to Chaos Resistance', '22% increased Rarity of Items found', '+1 Charm Slot'],
+      64,
+      ['ilvl 62 Early Maps'],
+    ],
     ['the same reason once', ['+2 to Level of all Minion Skills', '+2 to Level of all Spell Skills'], 62, ['+2 Skills', 'ilvl 62 Early Maps']],
   ])('%s', (_name, lines, numeric, reasons) => {
     const item = amulet(lines);
@@ -303,7 +339,14 @@ describe('grade of an unpriced item', () => {
 describe('verdict', () => {
   const headhunter = parse(itemText('unique-belt-headhunter'));
   const priced = (price_ex: number): EconomyMatch => ({
-    kind: 'Unique', name: 'Headhunter', base: 'Heavy Belt', icon: '', price_ex, divEx: 214, league: 'Dawn', tradeQueryPayload: { query: { status: { option: 'available' } }, sort: { price: 'asc' } },
+    kind: 'Unique',
+    name: 'Headhunter',
+    base: 'Heavy Belt',
+    icon: '',
+    price_ex,
+    divEx: 214,
+    league: 'Dawn',
+    tradeQueryPayload: { query: { status: { option: 'available' } }, sort: { price: 'asc' } },
   });
   const verdict = (item: ParsedItem, match: EconomyMatch | null, best: BuildFit | null = null, strong = 0, usable = 0) =>
     verdictFor(item, match, gradeItem(item, match, best, strong), best, strong, usable, 'poe.ninja');
@@ -339,15 +382,79 @@ describe('verdict', () => {
   });
 
   it.each<[string, ParsedItem, number, number, number, string, string]>([
-    ['A with no strong fit', ring(80, 0), 70, 0, 0, 'KEEP / PRICE CHECK', 'Strong Patch 1.0 fit for 1 build (led by Frost Wolf). Check live Trade2 listings below before pricing.'],
-    ['S with three strong fits', ring(80, 0), 85, 3, 3, 'HIGH-END META — PRICE CHECK', 'Strong Patch 1.0 fit for 3 builds (led by Frost Wolf). Check live Trade2 listings below before pricing.'],
-    ['B at item level 60', ring(60, 2), 55, 0, 1, 'EARLY MAPS / LEVELING', 'Usable early-map / late-campaign piece for Frost Wolf (ilvl 60) — equip if an upgrade or drop in a Merchant dump tab.'],
-    ['B with one open affix', ring(75, 1), 55, 0, 1, 'MID-TIER — DUMP TAB', 'Matches 1 build with 1 open affix slot — consider crafting or checking live Trade2 comps.'],
-    ['B with two open affixes', ring(75, 2), 55, 0, 3, 'MID-TIER — DUMP TAB', 'Matches 3 builds with 2 open affix slots — consider crafting or checking live Trade2 comps.'],
-    ['B without open affixes', ring(75, 0), 55, 0, 0, 'MID-TIER — DUMP TAB', 'Matches 0 builds — good Merchant dump-tab candidate; run Trade2 below if unsure.'],
-    ['C at item level 40', ring(40, 0), 40, 0, 0, 'CAMPAIGN / LEVELING GEAR', 'Decent campaign leveling stats for Frost Wolf (ilvl 40), but low mod tiers / base level for endgame trade.'],
+    [
+      'A with no strong fit',
+      ring(80, 0),
+      70,
+      0,
+      0,
+      'KEEP / PRICE CHECK',
+      'Strong Patch 1.0 fit for 1 build (led by Frost Wolf). Check live Trade2 listings below before pricing.',
+    ],
+    [
+      'S with three strong fits',
+      ring(80, 0),
+      85,
+      3,
+      3,
+      'HIGH-END META — PRICE CHECK',
+      'Strong Patch 1.0 fit for 3 builds (led by Frost Wolf). Check live Trade2 listings below before pricing.',
+    ],
+    [
+      'B at item level 60',
+      ring(60, 2),
+      55,
+      0,
+      1,
+      'EARLY MAPS / LEVELING',
+      'Usable early-map / late-campaign piece for Frost Wolf (ilvl 60) — equip if an upgrade or drop in a Merchant dump tab.',
+    ],
+    [
+      'B with one open affix',
+      ring(75, 1),
+      55,
+      0,
+      1,
+      'MID-TIER — DUMP TAB',
+      'Matches 1 build with 1 open affix slot — consider crafting or checking live Trade2 comps.',
+    ],
+    [
+      'B with two open affixes',
+      ring(75, 2),
+      55,
+      0,
+      3,
+      'MID-TIER — DUMP TAB',
+      'Matches 3 builds with 2 open affix slots — consider crafting or checking live Trade2 comps.',
+    ],
+    [
+      'B without open affixes',
+      ring(75, 0),
+      55,
+      0,
+      0,
+      'MID-TIER — DUMP TAB',
+      'Matches 0 builds — good Merchant dump-tab candidate; run Trade2 below if unsure.',
+    ],
+    [
+      'C at item level 40',
+      ring(40, 0),
+      40,
+      0,
+      0,
+      'CAMPAIGN / LEVELING GEAR',
+      'Decent campaign leveling stats for Frost Wolf (ilvl 40), but low mod tiers / base level for endgame trade.',
+    ],
     ['C at item level 70', ring(70, 0), 40, 0, 0, 'LOW-TIER / BUDGET', 'Low-tier fit for Frost Wolf — safe to drop in a cheap dump tab or salvage/vendor.'],
-    ['D with quality', ring(70, 0, { quality: 5 }), 10, 0, 0, 'SAFE TO VENDOR / SALVAGE', 'Low Patch 1.0 meta demand — break down at the Salvage Bench for Shards/Whetstones.'],
+    [
+      'D with quality',
+      ring(70, 0, { quality: 5 }),
+      10,
+      0,
+      0,
+      'SAFE TO VENDOR / SALVAGE',
+      'Low Patch 1.0 meta demand — break down at the Salvage Bench for Shards/Whetstones.',
+    ],
     ['D without sockets or quality', ring(70, 0), 10, 0, 0, 'SAFE TO VENDOR / SALVAGE', 'Low Patch 1.0 meta demand — safe to vendor for Gold or disenchant.'],
   ])('%s', (_name, item, score, strong, usable, actionLabel, guidance) => {
     expect(verdict(item, null, ringFit(score), strong, usable)).toEqual({ actionLabel, guidance });
@@ -356,8 +463,17 @@ describe('verdict', () => {
 
 describe('appraiseItem', () => {
   it('names as many matching builds as the card lists, also when none reaches a usable fit', () => {
-    const text = ['Item Class: Amulets', 'Rarity: Rare', 'Storm Charm', 'Gold Amulet', '--------', 'Item Level: 80', '--------',
-      '+3 to Level of all Spell Skills', '+30 to maximum Life'].join('\n');
+    const text = [
+      'Item Class: Amulets',
+      'Rarity: Rare',
+      'Storm Charm',
+      'Gold Amulet',
+      '--------',
+      'Item Level: 80',
+      '--------',
+      '+3 to Level of all Spell Skills',
+      '+30 to maximum Life',
+    ].join('\n');
     const builds = ['witch/a', 'witch/b', 'witch/c'].map((k) => build(k, [slot('amulet', [['+# to maximum Life', 100]])]));
     const a = appraiseItem(parse(text), builds, null);
     // Every fit is below 46, yet the skill levels lift the grade to B.
@@ -376,11 +492,32 @@ describe('appraiseItem', () => {
   it('ranks the builds and grades from the best fit', () => {
     const item = parse(itemText('rare-ring-advanced'));
     const builds = [
-      build('witch/a', [slot('ring', [['+#% to Chaos Resistance', 50], ['+# to Strength', 50]])], { top_score: 50 }),
-      build('ranger/b', [slot('ring', [['+# to maximum Life', 60], ['+#% to all Elemental Resistances', 40]])], { top_score: 40, title: 'Lightning Arrow' }),
+      build(
+        'witch/a',
+        [
+          slot('ring', [
+            ['+#% to Chaos Resistance', 50],
+            ['+# to Strength', 50],
+          ]),
+        ],
+        { top_score: 50 },
+      ),
+      build(
+        'ranger/b',
+        [
+          slot('ring', [
+            ['+# to maximum Life', 60],
+            ['+#% to all Elemental Resistances', 40],
+          ]),
+        ],
+        { top_score: 40, title: 'Lightning Arrow' },
+      ),
     ];
     const a = appraiseItem(item, builds, { meta: {} });
-    expect(a.rankings.map((f) => [f.preset.key, f.score])).toEqual([['ranger/b', 100], ['witch/a', 50]]);
+    expect(a.rankings.map((f) => [f.preset.key, f.score])).toEqual([
+      ['ranger/b', 100],
+      ['witch/a', 50],
+    ]);
     expect(a.best).toBe(a.rankings[0]);
     expect(fitBuilds(item, builds).strongCount).toBe(1);
     // 100 + 5 (all resistances) + 4 (chaos resistance) + 2 (mean tier 3), capped at 99.

@@ -29,8 +29,24 @@ export const isHighRoll = (rollQualityPct: number | null): boolean => rollQualit
 const highRoll = (item: ParsedItem) => isHighRoll(item.rollQualityPct);
 
 const PRICED_ROWS: PricedRow[] = [
-  { when: (p, d) => atLeastDivines(p, d, 5), letter: 'S+', numeric: 99, headline: () => 'Chase Jackpot', divineEstimate: true, lead: 'T0 Chase', tone: 'jackpot' },
-  { when: (p, d) => atLeastDivines(p, d), letter: 'S', numeric: 92, headline: () => 'Divine Tier', divineEstimate: true, lead: '1+ Div Market', tone: 'jackpot' },
+  {
+    when: (p, d) => atLeastDivines(p, d, 5),
+    letter: 'S+',
+    numeric: 99,
+    headline: () => 'Chase Jackpot',
+    divineEstimate: true,
+    lead: 'T0 Chase',
+    tone: 'jackpot',
+  },
+  {
+    when: (p, d) => atLeastDivines(p, d),
+    letter: 'S',
+    numeric: 92,
+    headline: () => 'Divine Tier',
+    divineEstimate: true,
+    lead: '1+ Div Market',
+    tone: 'jackpot',
+  },
   { when: (p) => p >= 30, letter: 'A', numeric: 80, headline: () => 'Strong Trade', divineEstimate: false, lead: 'High Demand', tone: 'strong' },
   { when: (p) => p >= 8, letter: 'B', numeric: 64, headline: () => 'Solid Sell', divineEstimate: false, lead: 'Mid-Value', tone: 'mid' },
   {
@@ -155,9 +171,7 @@ function gradeByFit(item: ParsedItem, best: BuildFit, strongCount: number): Grad
   }
   points += Math.min(MAX_LINE_BONUS, bonus);
 
-  const tiers = best.matched
-    .map((m) => modOfLine(item, m.matchedLine)?.tier ?? null)
-    .filter((t): t is number => t !== null && t > 0);
+  const tiers = best.matched.map((m) => modOfLine(item, m.matchedLine)?.tier ?? null).filter((t): t is number => t !== null && t > 0);
   if (tiers.length > 0) {
     const m = tiers.reduce((s, t) => s + t, 0) / tiers.length;
     if (m <= 2.2) {
@@ -241,12 +255,7 @@ function gradeByFit(item: ParsedItem, best: BuildFit, strongCount: number): Grad
 }
 
 /** The grade of an item from its economy match, else from its best build fit. */
-export function gradeItem(
-  item: ParsedItem,
-  match: EconomyMatch | null,
-  best: BuildFit | null,
-  strongCount: number,
-): Grade {
+export function gradeItem(item: ParsedItem, match: EconomyMatch | null, best: BuildFit | null, strongCount: number): Grade {
   if (match) return gradePriced(item, match);
   if (!best) {
     return {

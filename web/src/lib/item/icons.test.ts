@@ -34,17 +34,12 @@ describe('imageSlug', () => {
 describe('itemIconCandidates', () => {
   it('a magic ring: the whole line, the line without its suffix, its last two words, then the ring slot', () => {
     const ring = parseItemText(itemText('magic-ring'))!;
-    expect(itemIconCandidates(ring, null, null, B)).toEqual(
-      items('stout-ruby-ring-of-the-penguin', 'stout-ruby-ring', 'ruby-ring', 'amethyst-ring'),
-    );
+    expect(itemIconCandidates(ring, null, null, B)).toEqual(items('stout-ruby-ring-of-the-penguin', 'stout-ruby-ring', 'ruby-ring', 'amethyst-ring'));
   });
 
   it('a unique belt in the economy: its icon once, the title slug, the base slug, no repeated belt image', () => {
     const belt = parseItemText(itemText('unique-belt-headhunter'))!;
-    expect(itemIconCandidates(belt, economy, 'https://cdn.test/hh.webp', B)).toEqual([
-      'https://cdn.test/hh.webp',
-      ...items('headhunter', 'heavy-belt'),
-    ]);
+    expect(itemIconCandidates(belt, economy, 'https://cdn.test/hh.webp', B)).toEqual(['https://cdn.test/hh.webp', ...items('headhunter', 'heavy-belt')]);
   });
 
   it('a quality word is looked up without it first, the whole base name later', () => {
@@ -83,9 +78,7 @@ describe('itemIconCandidates', () => {
   });
 
   it('a rune gets the rune-socket slot image; an item without names or kind gets nothing', () => {
-    expect(itemIconCandidates(item({ itemClass: 'Socketable', baseName: 'Greater Iron Rune' }), null, null, B).at(-1)).toBe(
-      `${B}/slots/rune-socket.webp`,
-    );
+    expect(itemIconCandidates(item({ itemClass: 'Socketable', baseName: 'Greater Iron Rune' }), null, null, B).at(-1)).toBe(`${B}/slots/rune-socket.webp`);
     expect(itemIconCandidates(item({ baseName: '★' }), null, null, B)).toEqual([]);
   });
 });

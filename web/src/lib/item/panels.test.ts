@@ -61,7 +61,12 @@ describe.skipIf(!present)('panels against the sample documents', () => {
   });
 
   it('an emotion the document names Liquid is found by its Distilled title and priced', () => {
-    const got = inspectAnoints(parse('Item Class: Stackable Currency\nRarity: Currency\nDistilled Isolation\n--------\nStack Size: 1/10'), anoints, economy, null);
+    const got = inspectAnoints(
+      parse('Item Class: Stackable Currency\nRarity: Currency\nDistilled Isolation\n--------\nStack Size: 1/10'),
+      anoints,
+      economy,
+      null,
+    );
     if (got?.kind !== 'emotion') throw new Error('no emotion inspection');
     expect(got.emotionName).toBe('Liquid Isolation');
     expect(got.topAnointsUsingEmotion.length).toBeGreaterThan(0);

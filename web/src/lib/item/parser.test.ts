@@ -11,13 +11,40 @@ const parse = (text: string): ParsedItem => {
 
 describe('parseItemText on the fixture set', () => {
   const cases: [name: string, expected: Partial<ParsedItem>][] = [
-    ['rare-ring-advanced', { itemClass: 'Rings', rarity: 'Rare', titleName: 'Dusk Spiral', baseName: 'Sapphire Ring', displayName: 'Dusk Spiral · Sapphire Ring', itemLevel: 79, inferredSlot: 'ring', openPrefixes: 2, openSuffixes: 1, openAffixes: 3, rollQualityPct: 61 }],
+    [
+      'rare-ring-advanced',
+      {
+        itemClass: 'Rings',
+        rarity: 'Rare',
+        titleName: 'Dusk Spiral',
+        baseName: 'Sapphire Ring',
+        displayName: 'Dusk Spiral · Sapphire Ring',
+        itemLevel: 79,
+        inferredSlot: 'ring',
+        openPrefixes: 2,
+        openSuffixes: 1,
+        openAffixes: 3,
+        rollQualityPct: 61,
+      },
+    ],
     ['rare-ring-plain', { inferredSlot: 'ring', openPrefixes: null, openSuffixes: null, openAffixes: 3, rollQualityPct: null }],
-    ['rare-helmet-plain', { inferredSlot: 'helmet', quality: 8, socketCount: 1, hasSockets: true, openAffixes: 2, defenses: { armour: 198, evasion: 176, es: 0 } }],
-    ['rare-body-es-advanced', { inferredSlot: 'body', quality: 20, socketCount: 3, openPrefixes: 1, openSuffixes: 0, openAffixes: 1, defenses: { armour: 0, evasion: 0, es: 412 } }],
+    [
+      'rare-helmet-plain',
+      { inferredSlot: 'helmet', quality: 8, socketCount: 1, hasSockets: true, openAffixes: 2, defenses: { armour: 198, evasion: 176, es: 0 } },
+    ],
+    [
+      'rare-body-es-advanced',
+      { inferredSlot: 'body', quality: 20, socketCount: 3, openPrefixes: 1, openSuffixes: 0, openAffixes: 1, defenses: { armour: 0, evasion: 0, es: 412 } },
+    ],
     ['rare-boots-corrupted', { corrupted: true, openAffixes: 0, socketCount: 2, defenses: { armour: 0, evasion: 203, es: 0 } }],
-    ['rare-crossbow-plain', { inferredSlot: 'weapon', weaponFamily: 'crossbow', weaponStats: { pdps: 214.5, edps: 45.4, totalDps: 259.9, q20TotalDps: 259.9 } }],
-    ['rare-bow-advanced', { weaponFamily: 'bow', weaponStats: { pdps: 139.8, edps: 104, totalDps: 243.8, q20TotalDps: 243.8 }, openPrefixes: 1, openSuffixes: 1 }],
+    [
+      'rare-crossbow-plain',
+      { inferredSlot: 'weapon', weaponFamily: 'crossbow', weaponStats: { pdps: 214.5, edps: 45.4, totalDps: 259.9, q20TotalDps: 259.9 } },
+    ],
+    [
+      'rare-bow-advanced',
+      { weaponFamily: 'bow', weaponStats: { pdps: 139.8, edps: 104, totalDps: 243.8, q20TotalDps: 243.8 }, openPrefixes: 1, openSuffixes: 1 },
+    ],
     ['rare-quarterstaff-advanced', { weaponFamily: 'quarterstaff', quality: 28, weaponStats: { pdps: 42, edps: 46.2, totalDps: 88.2, q20TotalDps: 88.2 } }],
     ['rare-sceptre-advanced', { inferredSlot: 'weapon', weaponFamily: 'sceptre', weaponStats: null }],
     ['rare-amulet-plain', { inferredSlot: 'amulet', itemLevel: 62, openAffixes: 2 }],
@@ -37,7 +64,10 @@ describe('parseItemText on the fixture set', () => {
   it('reads every fixture, in both line-ending styles, to the same record', () => {
     for (const [name, text] of Object.entries(itemTexts)) {
       const item = parse(text);
-      expect(item.parsedMods.map((m) => m.rawLine), name).toEqual(item.modLines);
+      expect(
+        item.parsedMods.map((m) => m.rawLine),
+        name,
+      ).toEqual(item.modLines);
       const crlf = parse(text.replace(/\n/g, '\r\n'));
       expect({ ...crlf, raw: '' }, name).toEqual({ ...item, raw: '' });
     }
@@ -70,10 +100,8 @@ describe('modifier lines', () => {
     expect(parse(itemText('waystone-t15')).modLines.slice(0, 2)).toEqual(['Item Quantity: +38% (augmented)', 'Item Rarity: +21% (augmented)']);
   });
 
-  it('drops a unique\'s flavour text only in the last section', () => {
-    expect(parse(itemText('unique-belt-headhunter')).modLines.at(-1)).toBe(
-      'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
-    );
+  it("drops a unique's flavour text only in the last section", () => {
+    expect(parse(itemText('unique-belt-headhunter')).modLines.at(-1)).toBe('When you kill a Rare monster, you gain its Modifiers for 60 seconds');
     expect(parse(itemText('unique-amulet-advanced')).modLines).toHaveLength(3);
     // A "Corrupted" section after the flavour does not shield it.
     expect(parse(itemText('unique-body-corrupted')).modLines).toEqual(['+487 to maximum Life', '23% increased Fire Damage']);
@@ -109,11 +137,22 @@ describe('modifier lines', () => {
 
   it('clears the annotation at a property line and skips lines under 4 characters', () => {
     const text = [
-      'Item Class: Rings', 'Rarity: Rare', 'Gem Loop', 'Ruby Ring', '--------',
-      '{ Prefix Modifier "Hale" (Tier: 7) — Life }', '+12(10-19) to maximum Life', 'Note: ~price 1 exalted', '+9% to Fire Resistance (rune)', 'abc',
+      'Item Class: Rings',
+      'Rarity: Rare',
+      'Gem Loop',
+      'Ruby Ring',
+      '--------',
+      '{ Prefix Modifier "Hale" (Tier: 7) — Life }',
+      '+12(10-19) to maximum Life',
+      'Note: ~price 1 exalted',
+      '+9% to Fire Resistance (rune)',
+      'abc',
     ].join('\n');
     const mods = parse(text).parsedMods;
-    expect(mods.map((m) => [m.affixType, m.tier])).toEqual([['P', 7], [null, null]]);
+    expect(mods.map((m) => [m.affixType, m.tier])).toEqual([
+      ['P', 7],
+      [null, null],
+    ]);
   });
 
   it('reads tier numbers in any case and spacing, and unknown annotations as explicit', () => {
@@ -132,11 +171,14 @@ describe('lines that are not modifiers', () => {
     ['rare-boots-fractured', ['30% increased Movement Speed', '+79 to maximum Life', '+35% to Fire Resistance', '+22% to Cold Resistance']],
     ['magic-flask-life', ['34% increased Amount Recovered', 'Gains 0.18 Charges per Second']],
     ['magic-charm-stone', ['28% increased Duration', '+30 to maximum Charges']],
-    ['jewel-rare-full-plain', [
-      'Notable Passive Skills in Radius also grant 11% increased Spell Damage',
-      'Notable Passive Skills in Radius also grant 4% increased Cast Speed',
-      'Notable Passive Skills in Radius also grant +8% to Cold Resistance',
-    ]],
+    [
+      'jewel-rare-full-plain',
+      [
+        'Notable Passive Skills in Radius also grant 11% increased Spell Damage',
+        'Notable Passive Skills in Radius also grant 4% increased Cast Speed',
+        'Notable Passive Skills in Radius also grant +8% to Cold Resistance',
+      ],
+    ],
     ['rare-mace-unusable', ['+94 to maximum Life', '+31% to Fire Resistance', '+16 to Strength']],
     ['trial-barya', []],
     ['rune-greater-iron', ['Martial Weapon: 18% increased Physical Damage']],
@@ -188,9 +230,20 @@ describe('lines that are not modifiers', () => {
 
   it('takes in the advanced form only lines under an annotation or with a marker', () => {
     const text = [
-      'Item Class: Rings', 'Rarity: Rare', 'A', 'Ruby Ring', '--------', 'Item Level: 80', '--------',
-      '+12% to Cold Resistance (rune)', 'A line the game never annotates', '--------',
-      '{ Prefix Modifier "Hale" (Tier: 7) — Life }', '+12(10-19) to maximum Life', '--------', 'Tiny words of a ring',
+      'Item Class: Rings',
+      'Rarity: Rare',
+      'A',
+      'Ruby Ring',
+      '--------',
+      'Item Level: 80',
+      '--------',
+      '+12% to Cold Resistance (rune)',
+      'A line the game never annotates',
+      '--------',
+      '{ Prefix Modifier "Hale" (Tier: 7) — Life }',
+      '+12(10-19) to maximum Life',
+      '--------',
+      'Tiny words of a ring',
     ].join('\n');
     expect(parse(text).modLines).toEqual(['+12% to Cold Resistance (rune)', '+12(10-19) to maximum Life']);
   });
@@ -201,14 +254,32 @@ describe('lines that are not modifiers', () => {
     const flavour = ['The road bends, the traveller stays', 'and the stones remember'];
     it.each<[what: string, rarity: string, itemClass: string, sections: string[][], modLines: string[]]>([
       ['after its modifiers', 'Rare', 'Rings', [['+10 to Strength'], flavour], ['+10 to Strength']],
-      ['before its usage text', 'Magic', 'Tablet', [['+10% increased Quantity of Items'], flavour, ['Can be used in a Map Device.']], ['+10% increased Quantity of Items']],
+      [
+        'before its usage text',
+        'Magic',
+        'Tablet',
+        [['+10% increased Quantity of Items'], flavour, ['Can be used in a Map Device.']],
+        ['+10% increased Quantity of Items'],
+      ],
       ['of a normal item', 'Normal', 'Trial Coins', [['Item Level: 70'], flavour], []],
       // Kept: an item's only modifier section, a waystone's modifiers. A currency's description is none.
       ['only section', 'Magic', 'Quivers', [['Projectiles Pierce an additional Target']], ['Projectiles Pierce an additional Target']],
-      ['waystone', 'Rare', 'Waystones', [['+10% increased Pack Size'], ['Players are Cursed with Temporal Chains']], ['+10% increased Pack Size', 'Players are Cursed with Temporal Chains']],
+      [
+        'waystone',
+        'Rare',
+        'Waystones',
+        [['+10% increased Pack Size'], ['Players are Cursed with Temporal Chains']],
+        ['+10% increased Pack Size', 'Players are Cursed with Temporal Chains'],
+      ],
       ['currency', 'Currency', 'Stackable Currency', [['Stack Size: 1/20'], ['Augments a Rare item with a new random modifier']], []],
-      ['a currency-like item\'s requirement', 'Normal', 'Wombgifts', [['Requires 108 Hiveblood'], ['Can grow into a Belt on the Genesis Tree']], []],
-      ['a section with one modifier word', 'Rare', 'Rings', [['+10 to Strength'], ['Sparks of life', 'and ash']], ['+10 to Strength', 'Sparks of life', 'and ash']],
+      ["a currency-like item's requirement", 'Normal', 'Wombgifts', [['Requires 108 Hiveblood'], ['Can grow into a Belt on the Genesis Tree']], []],
+      [
+        'a section with one modifier word',
+        'Rare',
+        'Rings',
+        [['+10 to Strength'], ['Sparks of life', 'and ash']],
+        ['+10 to Strength', 'Sparks of life', 'and ash'],
+      ],
     ])('%s', (_what, rarity, itemClass, sections, modLines) => {
       expect(item(rarity, itemClass, sections).modLines).toEqual(modLines);
     });
@@ -229,7 +300,8 @@ describe('unrevealed desecrated modifiers and enhancements', () => {
   });
 
   it('keeps a "Desecrated" line under no prefix or suffix out of the modifiers', () => {
-    const text = 'Item Class: Rings\nRarity: Rare\nA\nRuby Ring\n--------\n{ Suffix Modifier }\n+10 to Strength\n--------\nDesecrated\n--------\n{ Implicit Modifier }\nDesecrated Prefix';
+    const text =
+      'Item Class: Rings\nRarity: Rare\nA\nRuby Ring\n--------\n{ Suffix Modifier }\n+10 to Strength\n--------\nDesecrated\n--------\n{ Implicit Modifier }\nDesecrated Prefix';
     expect(parse(text).modLines).toEqual(['+10 to Strength']);
   });
 });
@@ -272,8 +344,7 @@ describe('header and acceptance', () => {
 });
 
 describe('open affixes', () => {
-  const rare = (lines: string[], extra = '') =>
-    parse(['Item Class: Rings', 'Rarity: Rare', 'A', 'Ruby Ring', '--------', ...lines, extra].join('\n'));
+  const rare = (lines: string[], extra = '') => parse(['Item Class: Rings', 'Rarity: Rare', 'A', 'Ruby Ring', '--------', ...lines, extra].join('\n'));
   const plain = (n: number) => Array.from({ length: n }, (_, i) => `+${i + 10} to Strength`);
 
   it.each([
@@ -291,11 +362,16 @@ describe('open affixes', () => {
   });
 
   const annotated = [
-    '{ Prefix Modifier "A" (Tier: 1) }', '+10 to Strength',
-    '{ Prefix Modifier "B" (Tier: 1) }', '+11 to Dexterity',
-    '{ Suffix Modifier "C" (Tier: 1) }', '+12% to Fire Resistance',
-    '{ Suffix Modifier "D" (Tier: 1) }', '+12% to Cold Resistance',
-    '{ Suffix Modifier "E" (Tier: 1) }', '+12% to Lightning Resistance',
+    '{ Prefix Modifier "A" (Tier: 1) }',
+    '+10 to Strength',
+    '{ Prefix Modifier "B" (Tier: 1) }',
+    '+11 to Dexterity',
+    '{ Suffix Modifier "C" (Tier: 1) }',
+    '+12% to Fire Resistance',
+    '{ Suffix Modifier "D" (Tier: 1) }',
+    '+12% to Cold Resistance',
+    '{ Suffix Modifier "E" (Tier: 1) }',
+    '+12% to Lightning Resistance',
   ];
   it('advanced form: 2 prefixes and 3 suffixes leave one prefix open; corrupted, none', () => {
     expect(rare(annotated)).toMatchObject({ openPrefixes: 1, openSuffixes: 0, openAffixes: 1 });
@@ -316,7 +392,9 @@ describe('numbers with thousands separators', () => {
   });
 
   it('reads grouped property figures as one number', () => {
-    const item = parse('Item Class: Body Armours\nRarity: Rare\nX\nGlorious Plate\n--------\nArmour: 1,148 (augmented)\nEvasion Rating: 2,004\nEnergy Shield: 1,012');
+    const item = parse(
+      'Item Class: Body Armours\nRarity: Rare\nX\nGlorious Plate\n--------\nArmour: 1,148 (augmented)\nEvasion Rating: 2,004\nEnergy Shield: 1,012',
+    );
     expect(item.defenses).toEqual({ armour: 1148, evasion: 2004, es: 1012 });
   });
 
@@ -385,8 +463,7 @@ describe('weapon stats', () => {
   });
 
   it('adds every elemental line into eDPS and chaos into the total', () => {
-    const stats = weapon(0, ['Fire Damage: 10-20', 'Cold Damage: 5 - 15', 'Chaos Damage: 2-4', 'Attacks per Second: 1.2'])
-      .weaponStats!;
+    const stats = weapon(0, ['Fire Damage: 10-20', 'Cold Damage: 5 - 15', 'Chaos Damage: 2-4', 'Attacks per Second: 1.2']).weaponStats!;
     expect(stats.edps).toBe(30);
     expect(stats.totalDps).toBe(33.6);
     expect(stats.pdps).toBe(0);
@@ -396,13 +473,12 @@ describe('weapon stats', () => {
     expect(weapon(0, ['Elemental Damage: 10-20 (augmented), 5-15 (augmented)', 'Attacks per Second: 1.00']).weaponStats?.edps).toBe(25);
   });
 
-  it.each([
-    [['Attacks per Second: 1.50']],
-    [['Physical Damage: 20-40']],
-    [['Physical Damage: 0-0', 'Attacks per Second: 1.5']],
-  ])('without both damage and speed there are no stats: %j', (lines) => {
-    expect(weapon(0, lines).weaponStats).toBeNull();
-  });
+  it.each([[['Attacks per Second: 1.50']], [['Physical Damage: 20-40']], [['Physical Damage: 0-0', 'Attacks per Second: 1.5']]])(
+    'without both damage and speed there are no stats: %j',
+    (lines) => {
+      expect(weapon(0, lines).weaponStats).toBeNull();
+    },
+  );
 
   it('gives no stats to a non-weapon with damage lines', () => {
     expect(parse('Item Class: Rings\nRarity: Rare\nX\n--------\nPhysical Damage: 1-2\nAttacks per Second: 1').weaponStats).toBeNull();
@@ -467,7 +543,10 @@ describe('robustness', () => {
   const inputs: [string, string][] = [
     ['binary noise', Array.from({ length: 4096 }, (_, i) => String.fromCharCode((i * 7919) % 65536)).join('')],
     ['noise with keys', 'Rarity: \u0000\uD800\n--------\n{{{{\n(((((\n' + '\uFFFF'.repeat(100)],
-    ['absurd numbers', `Item Class: Bows\nRarity: Rare\nX\nLong Bow\n--------\nQuality: +${absurd}%\nPhysical Damage: ${absurd}-${absurd}\nAttacks per Second: ${absurd}.5\nItem Level: ${absurd}\nSockets: ${'S'.repeat(5000)}\n--------\n{ Prefix Modifier (Tier: ${absurd}) }\n+${absurd}(1-${absurd}) to maximum Life\n${absurd}(${absurd}-1)% increased Attack Speed`],
+    [
+      'absurd numbers',
+      `Item Class: Bows\nRarity: Rare\nX\nLong Bow\n--------\nQuality: +${absurd}%\nPhysical Damage: ${absurd}-${absurd}\nAttacks per Second: ${absurd}.5\nItem Level: ${absurd}\nSockets: ${'S'.repeat(5000)}\n--------\n{ Prefix Modifier (Tier: ${absurd}) }\n+${absurd}(1-${absurd}) to maximum Life\n${absurd}(${absurd}-1)% increased Attack Speed`,
+    ],
     ['only separators', 'Item Class:\n' + '--------\n'.repeat(2000)],
     ['one huge line', 'Rarity: Rare ' + '1('.repeat(200_000)],
     ['digit runs', 'Rarity: Rare\nX\n--------\n' + '1'.repeat(300_000) + '\n' + ' '.repeat(300_000) + 'a (rune)'],

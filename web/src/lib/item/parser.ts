@@ -7,13 +7,54 @@ const SEPARATOR = '--------';
 
 /** Line prefixes the game uses for properties, requirements and notes; they are never modifier lines. */
 const PROPERTY_PREFIXES = [
-  'Item Class:', 'Rarity:', 'Quality:', 'Armour:', 'Evasion', 'Energy Shield:', 'Requirements:', 'Requires:',
-  'Level:', 'Str:', 'Dex:', 'Int:', 'Strength:', 'Dexterity:', 'Intelligence:', 'Sockets:', 'Item Level:',
-  'Physical Damage:', 'Elemental Damage:', 'Cold Damage:', 'Fire Damage:', 'Lightning Damage:', 'Chaos Damage:',
-  'Critical Hit Chance:', 'Attacks per Second:', 'Weapon Range:', 'Reload Time:', 'Block chance:', 'Spirit:',
-  'Charm Slots:', 'Stack Size:', 'Area Level:', 'Monster Level:', 'Waystone Tier:', 'Note:', 'Corrupted',
-  'Unidentified', 'Mirrored', 'Split', 'Sanctified', 'Desecrated', 'Place into an allocated', 'Right click to',
-  'Can only be', 'Limited to:', 'Grants Skill:', 'Radius:', 'Number of Trials:',
+  'Item Class:',
+  'Rarity:',
+  'Quality:',
+  'Armour:',
+  'Evasion',
+  'Energy Shield:',
+  'Requirements:',
+  'Requires:',
+  'Level:',
+  'Str:',
+  'Dex:',
+  'Int:',
+  'Strength:',
+  'Dexterity:',
+  'Intelligence:',
+  'Sockets:',
+  'Item Level:',
+  'Physical Damage:',
+  'Elemental Damage:',
+  'Cold Damage:',
+  'Fire Damage:',
+  'Lightning Damage:',
+  'Chaos Damage:',
+  'Critical Hit Chance:',
+  'Attacks per Second:',
+  'Weapon Range:',
+  'Reload Time:',
+  'Block chance:',
+  'Spirit:',
+  'Charm Slots:',
+  'Stack Size:',
+  'Area Level:',
+  'Monster Level:',
+  'Waystone Tier:',
+  'Note:',
+  'Corrupted',
+  'Unidentified',
+  'Mirrored',
+  'Split',
+  'Sanctified',
+  'Desecrated',
+  'Place into an allocated',
+  'Right click to',
+  'Can only be',
+  'Limited to:',
+  'Grants Skill:',
+  'Radius:',
+  'Number of Trials:',
 ];
 
 /** Status lines that mark the item, as "Corrupted" does. */
@@ -23,12 +64,7 @@ const STATUS_LINES = new Set(['Fractured Item', 'Victorious']);
 const CHARGES_RE = /^(?:Consumes .+ of .+ Charges? on use|Currently has .+ Charges?)\b/;
 
 /** Property lines the game writes in words: flask and charm figures, requirements without a colon. */
-const PROPERTY_LINE_RES = [
-  CHARGES_RE,
-  /^Recovers .+ over .+ Seconds?\b/,
-  /^Lasts .+ Seconds?\b/,
-  /^Requires (?:Level \d|\d[\d,]* [A-Z])/,
-];
+const PROPERTY_LINE_RES = [CHARGES_RE, /^Recovers .+ over .+ Seconds?\b/, /^Lasts .+ Seconds?\b/, /^Requires (?:Level \d|\d[\d,]* [A-Z])/];
 
 /** A socketable's effect on one kind of item, as "Martial Weapon: 18% increased Physical Damage". */
 const SOCKETABLE_EFFECT_RE = /^[A-Z][A-Za-z' ]*: \S/;
@@ -54,10 +90,44 @@ function isPropertyLine(line: string): boolean {
 const FLAVOUR_EXEMPT_RE = new RegExp(
   String.raw`(?:^|\s)(?:` +
     [
-      'increased', 'reduced', 'more', 'less', 'gain', 'grants', 'cannot', 'immune', 'always', 'never', 'when',
-      'while', 'skills', 'damage', 'resistance', 'life', 'mana', 'spirit', 'energy shield', 'armour', 'evasion',
-      'critical', 'charge', 'flask', 'charm', 'curse', 'ignite', 'freeze', 'chill', 'shock', 'poison', 'bleed',
-      'minion', 'totem', 'trigger', 'reflects', 'supported', 'corrupted',
+      'increased',
+      'reduced',
+      'more',
+      'less',
+      'gain',
+      'grants',
+      'cannot',
+      'immune',
+      'always',
+      'never',
+      'when',
+      'while',
+      'skills',
+      'damage',
+      'resistance',
+      'life',
+      'mana',
+      'spirit',
+      'energy shield',
+      'armour',
+      'evasion',
+      'critical',
+      'charge',
+      'flask',
+      'charm',
+      'curse',
+      'ignite',
+      'freeze',
+      'chill',
+      'shock',
+      'poison',
+      'bleed',
+      'minion',
+      'totem',
+      'trigger',
+      'reflects',
+      'supported',
+      'corrupted',
     ].join('|') +
     String.raw`)\b`,
   'i',
@@ -355,8 +425,7 @@ export function parseItemText(text: string): ParsedItem | null {
   // A non-unique's flavour: the whole last section reads as flavour and follows the item's own
   // modifiers (a normal item has none). Waystone modifiers are left alone.
   const nonUniqueFlavour =
-    (rarity === 'normal' || rarity === 'magic' || rarity === 'rare') &&
-    !`${item.itemClass} ${item.baseName}`.toLowerCase().includes('waystone');
+    (rarity === 'normal' || rarity === 'magic' || rarity === 'rare') && !`${item.itemClass} ${item.baseName}`.toLowerCase().includes('waystone');
   // A currency-like item (runes, orbs, emotions, the Genesis Tree's wombgifts) describes what it does
   // and how to use it; only a socketable's effects ("Martial Weapon: …") read as modifiers.
   const currencyLike = rarity === 'currency';
@@ -417,9 +486,7 @@ export function parseItemText(text: string): ParsedItem | null {
   }
 
   item.rollQualityPct = meanRounded(
-    item.parsedMods
-      .filter((m) => (m.kind === 'explicit' || m.kind === 'implicit') && m.rollPct !== null)
-      .map((m) => m.rollPct as number),
+    item.parsedMods.filter((m) => (m.kind === 'explicit' || m.kind === 'implicit') && m.rollPct !== null).map((m) => m.rollPct as number),
   );
   if (item.inferredSlot === 'weapon') item.weaponStats = weaponStatsOf(figures);
   return item;

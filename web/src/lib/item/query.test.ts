@@ -29,7 +29,13 @@ const matched = (label: string, line: string, rollValue: number, extra: Partial<
   ...extra,
 });
 const row = (id: string, extra: Partial<TradeStatFilter> = {}): TradeStatFilter => ({
-  id, label: id, modLine: id, enabled: true, weight: 10, rollPct: null, ...extra,
+  id,
+  label: id,
+  modLine: id,
+  enabled: true,
+  weight: 10,
+  rollPct: null,
+  ...extra,
 });
 
 describe('rare filter rows', () => {
@@ -49,7 +55,16 @@ describe('rare filter rows', () => {
   it('writes one row per matched affix, in member order', () => {
     const [r] = buildRareStatFilters(ringSlot, [matched('+# to maximum Life', '+45(40-50) to maximum Life', 45)]);
     expect(Object.keys(r)).toEqual(['id', 'label', 'modLine', 'minVal', 'enabled', 'weight', 'affixBadge', 'rollPct']);
-    expect(r).toEqual({ id: 'life', label: '+# to maximum Life', modLine: '+45 to maximum Life', minVal: 36, enabled: true, weight: 40, affixBadge: 'P1', rollPct: 60 });
+    expect(r).toEqual({
+      id: 'life',
+      label: '+# to maximum Life',
+      modLine: '+45 to maximum Life',
+      minVal: 36,
+      enabled: true,
+      weight: 40,
+      affixBadge: 'P1',
+      rollPct: 60,
+    });
   });
 
   it.each<[number, string, number, number | undefined]>([
@@ -77,7 +92,7 @@ describe('rare filter rows', () => {
     expect(rows.map((r) => r.id)).toEqual(['fire', 'fire2', 'str']);
   });
 
-  it('leaves out a line that names none of the slot\'s stats, whatever its affix\'s label names', () => {
+  it("leaves out a line that names none of the slot's stats, whatever its affix's label names", () => {
     const rows = buildRareStatFilters(ringSlot, [matched('#% increased Movement Speed', 'Some odd wording', 5)]);
     expect(rows).toEqual([]);
   });
@@ -122,15 +137,30 @@ describe('rare filter rows', () => {
 
     const weaponSlot: BuildSlot = {
       ...slot('weapon', []),
-      trade_stats: [stat('phys', 'Adds # to # Physical Damage'), stat('ias', '#% increased Attack Speed'), stat('lvl', '+# to Level of all Projectile Skills'), stat('crit', '+#% to Critical Damage Bonus')],
+      trade_stats: [
+        stat('phys', 'Adds # to # Physical Damage'),
+        stat('ias', '#% increased Attack Speed'),
+        stat('lvl', '+# to Level of all Projectile Skills'),
+        stat('crit', '+#% to Critical Damage Bonus'),
+      ],
     };
-    const weaponRows = buildRareStatFilters(weaponSlot, [
-      matched('Adds # to # Physical Damage', 'Adds 26(22-33) to 45(38-57) Physical Damage', 35.5),
-      matched('#% increased Attack Speed', '8% increased Attack Speed', 8),
-      matched('+# to Level of all Projectile Skills', '+3 to Level of all Projectile Skills', 3),
-      matched('+#% to Critical Damage Bonus', '+12% to Critical Damage Bonus', 12),
-    ], 0.8, true);
-    expect(weaponRows.map((r) => [r.id, r.enabled])).toEqual([['phys', false], ['ias', true], ['lvl', true], ['crit', false]]);
+    const weaponRows = buildRareStatFilters(
+      weaponSlot,
+      [
+        matched('Adds # to # Physical Damage', 'Adds 26(22-33) to 45(38-57) Physical Damage', 35.5),
+        matched('#% increased Attack Speed', '8% increased Attack Speed', 8),
+        matched('+# to Level of all Projectile Skills', '+3 to Level of all Projectile Skills', 3),
+        matched('+#% to Critical Damage Bonus', '+12% to Critical Damage Bonus', 12),
+      ],
+      0.8,
+      true,
+    );
+    expect(weaponRows.map((r) => [r.id, r.enabled])).toEqual([
+      ['phys', false],
+      ['ias', true],
+      ['lvl', true],
+      ['crit', false],
+    ]);
   });
 
   it('is empty for a slot without trade stats or a fit without matches', () => {
@@ -144,7 +174,10 @@ describe('resistance sums and the pseudo row', () => {
     const ring = parse(itemText('rare-ring-advanced'));
     const sums = sumResistances(ring);
     expect(sums).toEqual({ totalEleRes: 66, eleResLineCount: 2, chaosRes: 23, maxLife: 96, spirit: 0, movementSpeed: 0 });
-    const rows = [row('life', { label: '+# to maximum Life' }), row('ele', { label: '+#% to all Elemental Resistances', modLine: '+14% to all Elemental Resistances' })];
+    const rows = [
+      row('life', { label: '+# to maximum Life' }),
+      row('ele', { label: '+#% to all Elemental Resistances', modLine: '+14% to all Elemental Resistances' }),
+    ];
     const out = addPseudoResistanceFilter(rows, sums);
     expect(out[0]).toEqual({
       id: 'pseudo.pseudo_total_elemental_resistance',
@@ -156,7 +189,10 @@ describe('resistance sums and the pseudo row', () => {
       affixBadge: 'SUM',
       rollPct: null,
     });
-    expect(out.slice(1).map((r) => [r.id, r.enabled])).toEqual([['life', true], ['ele', false]]);
+    expect(out.slice(1).map((r) => [r.id, r.enabled])).toEqual([
+      ['life', true],
+      ['ele', false],
+    ]);
     expect(rows[1].enabled).toBe(true);
   });
 
@@ -197,7 +233,11 @@ describe('resistance sums and the pseudo row', () => {
   it('rareStatFiltersFor builds the rows of a fit at a floor, with the pseudo row', () => {
     const ring = parse(itemText('rare-ring-advanced'));
     const ringSlot = {
-      ...slot('ring', [['+# to maximum Life', 50], ['+#% to Cold Resistance', 30], ['+#% to Chaos Resistance', 20]]),
+      ...slot('ring', [
+        ['+# to maximum Life', 50],
+        ['+#% to Cold Resistance', 30],
+        ['+#% to Chaos Resistance', 20],
+      ]),
       trade_stats: [stat('life', '+# to maximum Life'), stat('cold', '+#% to Cold Resistance'), stat('chaos', '+#% to Chaos Resistance')],
     };
     const fit = scoreBuildFit(build('a/b', [ringSlot]), ring)!;
@@ -248,7 +288,11 @@ describe('unique filter rows', () => {
 
 describe('rare query', () => {
   it('sends enabled rows, with minimums other than 0, category and rarity, and a DPS floor', () => {
-    const q = buildRareQuery('weapon.bow', [row('a', { minVal: 36 }), row('b', { minVal: 0 }), row('c', { minVal: null }), row('d'), row('e', { enabled: false, minVal: 9 })], 412.7);
+    const q = buildRareQuery(
+      'weapon.bow',
+      [row('a', { minVal: 36 }), row('b', { minVal: 0 }), row('c', { minVal: null }), row('d'), row('e', { enabled: false, minVal: 9 })],
+      412.7,
+    );
     expect(JSON.stringify(q)).toBe(
       '{"query":{"status":{"option":"available"},"stats":[{"type":"and","filters":[{"id":"a","value":{"min":36}},{"id":"b"},{"id":"c"},{"id":"d"}]}],' +
         '"filters":{"type_filters":{"filters":{"category":{"option":"weapon.bow"},"rarity":{"option":"rare"}}},"equipment_filters":{"filters":{"dps":{"min":412}}}}},"sort":{"price":"asc"}}',
@@ -256,7 +300,11 @@ describe('rare query', () => {
   });
 
   it('has no stats without enabled rows, and no category or DPS floor when they are missing', () => {
-    for (const [category, dps] of [[null, null], ['', 0], [undefined, -5]] as const) {
+    for (const [category, dps] of [
+      [null, null],
+      ['', 0],
+      [undefined, -5],
+    ] as const) {
       expect(buildRareQuery(category, [row('a', { enabled: false })], dps)).toEqual({
         query: { status: { option: 'available' }, filters: { type_filters: { filters: { rarity: { option: 'rare' } } } } },
         sort: { price: 'asc' },
@@ -274,7 +322,7 @@ describe('unique query', () => {
   });
 
   it('sends corruption, sockets and every enabled row with its minimum, 0 and null included', () => {
-    const q = buildUniqueQuery('Kaom\'s Heart', 'Glorious Plate', {
+    const q = buildUniqueQuery("Kaom's Heart", 'Glorious Plate', {
       corrupted: 'yes',
       minSockets: 2,
       statFilters: [row('a', { minVal: 0 }), row('b', { minVal: null }), row('c'), row('d', { enabled: false })],
@@ -328,7 +376,10 @@ describe('shop', () => {
   const options = { maxPriceAmount: null, maxReqLevel: null, excludeCorrupted: false };
 
   it('weighs the first 14 usable stats and sorts by the weighted sum', () => {
-    const q = buildShopQuery({ ...slot('ring', []), trade_stats: [stat('', 'no id', 50), stat('zero', 'z', 0), stat('small', 's', 0.4), stat('half', 'h', 2.5), ...stats] }, options);
+    const q = buildShopQuery(
+      { ...slot('ring', []), trade_stats: [stat('', 'no id', 50), stat('zero', 'z', 0), stat('small', 's', 0.4), stat('half', 'h', 2.5), ...stats] },
+      options,
+    );
     const group = q.query.stats![0];
     expect(group.type).toBe('weight');
     expect(group.filters).toHaveLength(14);
@@ -361,7 +412,11 @@ describe('shop', () => {
   it('falls back to an empty "and" group sorted by price without usable stats', () => {
     const q = buildShopQuery({ ...slot('jewel', []), trade_stats: [stat('a', 'a', 0)] }, options);
     expect(q).toEqual({
-      query: { status: { option: 'available' }, stats: [{ type: 'and', filters: [] }], filters: { type_filters: { filters: { rarity: { option: 'nonunique' } } } } },
+      query: {
+        status: { option: 'available' },
+        stats: [{ type: 'and', filters: [] }],
+        filters: { type_filters: { filters: { rarity: { option: 'nonunique' } } } },
+      },
       sort: { price: 'asc' },
     });
   });

@@ -21,17 +21,12 @@ export const DEFAULT_ROLL_FLOOR_PCT = 80;
 const SHOP_STAT_LIMIT = 14;
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');
-const statsOf = (slot: BuildSlot | null | undefined): TradeStat[] =>
-  slot && Array.isArray(slot.trade_stats) ? slot.trade_stats : [];
+const statsOf = (slot: BuildSlot | null | undefined): TradeStat[] => (slot && Array.isArray(slot.trade_stats) ? slot.trade_stats : []);
 const status = () => ({ option: 'available' as const });
 const priceAsc = () => ({ price: 'asc' as const });
 
 function isDamageLine(lower: string): boolean {
-  return (
-    lower.includes('increased physical damage') ||
-    lower.includes('adds ') ||
-    lower.includes('increased elemental damage with attacks')
-  );
+  return lower.includes('increased physical damage') || lower.includes('adds ') || lower.includes('increased elemental damage with attacks');
 }
 
 /** Filter rows of a rare from the build fit's matched affixes, at floor fraction f of each roll. */
@@ -58,10 +53,7 @@ export function buildRareStatFilters(
     const lower = m.matchedLine.toLowerCase();
     let minVal: number | undefined;
     if (m.rollValue > 0) {
-      minVal =
-        lower.includes('level of') || lower.includes('charm slot')
-          ? Math.floor(m.rollValue)
-          : Math.max(1, Math.floor(m.rollValue * floor));
+      minVal = lower.includes('level of') || lower.includes('charm slot') ? Math.floor(m.rollValue) : Math.max(1, Math.floor(m.rollValue * floor));
     }
     const enabled = !(weapon && isDamageLine(lower)) && enabledCount < (weapon ? 2 : 4);
     if (enabled) enabledCount++;
@@ -92,9 +84,7 @@ export function buildUniqueStatFilters(item: ParsedItem, builds: readonly BuildP
     const slots = Array.isArray(preset?.slots) ? preset.slots : [];
     for (const slot of slots) {
       const fits =
-        item.inferredSlot === '' ||
-        str(slot?.key).toLowerCase().includes(item.inferredSlot) ||
-        str(slot?.slot).toLowerCase().includes(item.inferredSlot);
+        item.inferredSlot === '' || str(slot?.key).toLowerCase().includes(item.inferredSlot) || str(slot?.slot).toLowerCase().includes(item.inferredSlot);
       if (!fits) continue;
       for (const stat of statsOf(slot)) {
         const id = str(stat?.id);

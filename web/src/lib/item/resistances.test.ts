@@ -17,7 +17,10 @@ describe('resistance chips', () => {
   });
 
   it.each<[string[], string[]]>([
-    [['-17% to Chaos Resistance', '+30 to Spirit', '30% increased Movement Speed'], ['Spirit: +30', 'Move Speed: +30%']],
+    [
+      ['-17% to Chaos Resistance', '+30 to Spirit', '30% increased Movement Speed'],
+      ['Spirit: +30', 'Move Speed: +30%'],
+    ],
     [['+5% to maximum Life', '10% increased Spirit', '+1% to Maximum Fire Resistance'], []],
     [['+12.5% to Fire Resistance', '+0.5% to Cold Resistance'], ['Total Ele Res: +13%']],
     [['+1,250 to maximum Life', '-12% to Chaos Resistance'], ['Life: +1250']],

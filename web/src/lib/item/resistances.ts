@@ -42,8 +42,7 @@ export function sumResistances(item: ParsedItem): ResistanceSums {
         else if (p === 'all') {
           sums.all += value;
           sums.chaos += value;
-        }
-        else if (p === 'fire' || p === 'cold' || p === 'lightning' || p === 'chaos') sums[p] += value;
+        } else if (p === 'fire' || p === 'cold' || p === 'lightning' || p === 'chaos') sums[p] += value;
       }
       if (parts.some((p) => p !== 'chaos')) eleResLineCount++;
       continue;

@@ -14,7 +14,13 @@ describe('extractRolls', () => {
     ['+45 to maximum Life', []],
     ['Adds (8-12) Fire Damage', []],
     ['+1,043(1,000-1,100) to Armour', [{ rolled: 1043, min: 1000, max: 1100, pct: 43 }]],
-    ['Adds 12(10-14) to 1,043(980-1,120) Lightning Damage', [{ rolled: 12, min: 10, max: 14, pct: 50 }, { rolled: 1043, min: 980, max: 1120, pct: 45 }]],
+    [
+      'Adds 12(10-14) to 1,043(980-1,120) Lightning Damage',
+      [
+        { rolled: 12, min: 10, max: 14, pct: 50 },
+        { rolled: 1043, min: 980, max: 1120, pct: 45 },
+      ],
+    ],
     // No roll starts inside a grouped number.
     ['1,0435(1-2) x', []],
   ])('%j', (line, rolls) => {

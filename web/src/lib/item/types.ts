@@ -179,9 +179,7 @@ export interface Trade2StatFilter {
   value?: { min?: number | null; weight?: number };
 }
 
-export type Trade2StatGroup =
-  | { type: 'and'; filters: Trade2StatFilter[] }
-  | { type: 'weight'; filters: Trade2StatFilter[]; value: { min: number } };
+export type Trade2StatGroup = { type: 'and'; filters: Trade2StatFilter[] } | { type: 'weight'; filters: Trade2StatFilter[]; value: { min: number } };
 
 export interface Trade2Filters {
   type_filters?: { filters: { category?: { option: string }; rarity?: { option: string } } };

@@ -16,7 +16,8 @@ function waystone(figures: string[], mods: string[], head = HEAD): ParsedItem {
   return item;
 }
 
-const withWarnings = (warnings: unknown[]): BuildPreset => build('ranger/deadeye', [], { title: 'Lightning Arrow Deadeye', waystone_warnings: warnings as WaystoneWarning[] });
+const withWarnings = (warnings: unknown[]): BuildPreset =>
+  build('ranger/deadeye', [], { title: 'Lightning Arrow Deadeye', waystone_warnings: warnings as WaystoneWarning[] });
 const dread = waystone(FIGURES, DREAD_MODS);
 
 describe('checkWaystone on the tier-15 example', () => {
@@ -42,10 +43,22 @@ describe('checkWaystone on the tier-15 example', () => {
   it('a build warning on leech bricks it and leads the flags', () => {
     const active = withWarnings([{ mod: 'Monsters cannot be Leeched from', severity: 'Brick', why: 'Leech is the build.' }]);
     const check = checkWaystone(dread, active)!;
-    expect(check.flags[0]).toEqual({ modLine: 'Monsters Cannot Be Leeched From', severity: 'brick', label: 'Monsters cannot be Leeched from', why: 'Leech is the build.', fromBuild: true });
+    expect(check.flags[0]).toEqual({
+      modLine: 'Monsters Cannot Be Leeched From',
+      severity: 'brick',
+      label: 'Monsters cannot be Leeched from',
+      why: 'Leech is the build.',
+      fromBuild: true,
+    });
     expect(flagBadge(check.flags[0])).toBe('brick · Build');
     expect(check.verdict).toBe('BRICK');
-    expect(check.grade).toMatchObject({ letter: 'D', numeric: 18, estimate: 'Do Not Run', reasons: ['Build Brick Mod', 'Tier 15', '+145% Waystone'], tone: 'trash' });
+    expect(check.grade).toMatchObject({
+      letter: 'D',
+      numeric: 18,
+      estimate: 'Do Not Run',
+      reasons: ['Build Brick Mod', 'Tier 15', '+145% Waystone'],
+      tone: 'trash',
+    });
   });
 
   it('a line a build warning matches is never tried against the table, even as a caution', () => {
@@ -168,7 +181,9 @@ describe('waystones as the game copies them', () => {
     expect(apart.flags.map((f) => f.label)).toEqual(['Monster Crit', 'Monster Phys Mitigation', 'Monster Crit']);
     const warned = withWarnings([{ mod: 'Monster crit', severity: 'high', why: 'one-shots' }]);
     const folded = checkWaystone(parseItemText(itemText('waystone-t15-plain'))!, warned)!;
-    expect(folded.flags.filter((f) => f.fromBuild).map((f) => f.modLine)).toEqual(['293% increased Critical Hit Chance, +26% to Monster Critical Damage Bonus']);
+    expect(folded.flags.filter((f) => f.fromBuild).map((f) => f.modLine)).toEqual([
+      '293% increased Critical Hit Chance, +26% to Monster Critical Damage Bonus',
+    ]);
   });
 });
 

@@ -44,8 +44,7 @@ export interface WeaponLine {
   saveLabel: string;
 }
 
-export const SAVE_WEAPON_TOOLTIP =
-  'Save this weapon as your baseline so future drops show +% DPS upgrade vs it (or press Ctrl+Shift+E in-game)';
+export const SAVE_WEAPON_TOOLTIP = 'Save this weapon as your baseline so future drops show +% DPS upgrade vs it (or press Ctrl+Shift+E in-game)';
 export const CLEAR_WEAPON_TOOLTIP = 'Clear saved weapon baseline';
 
 /** What the card's weapon line shows for an item with weapon stats, or null for any other item. */

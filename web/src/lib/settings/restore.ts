@@ -34,10 +34,7 @@ export interface RestoreOutcome<Item> {
   complete: boolean;
 }
 
-export function restoreSettings<Item>(
-  source: StoreSource,
-  parseItem: (text: string) => Item | null,
-): RestoreOutcome<Item> {
+export function restoreSettings<Item>(source: StoreSource, parseItem: (text: string) => Item | null): RestoreOutcome<Item> {
   const out: RestoredSettings<Item> = {};
   try {
     const scale = Number(readKeyOrThrow(source, K.uiScale));

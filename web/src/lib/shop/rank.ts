@@ -34,7 +34,6 @@ export const MIN_POWER = 25;
 export const MAX_POWER = 118;
 const FALLBACK_TARGET = 220;
 
-
 /** 0.85 of the five heaviest affixes' weights, or 220 when they weigh nothing. */
 export function guideTarget(sorted: readonly SlotAffix[]): number {
   const sum = sorted.slice(0, 5).reduce((s, a) => s + num(a.weight), 0);
@@ -68,8 +67,7 @@ function scoreListing(listing: TradeListing, affixes: readonly SlotAffix[], targ
   }
   const sockets = num(listing.sockets);
   const dps = num(listing.dps);
-  const score =
-    matched.reduce((s, m) => s + m.weight, 0) + (sockets >= 2 ? 18 : sockets === 1 ? 8 : 0) + (dps > 0 ? Math.min(95, dps / 9) : 0);
+  const score = matched.reduce((s, m) => s + m.weight, 0) + (sockets >= 2 ? 18 : sockets === 1 ? 8 : 0) + (dps > 0 ? Math.min(95, dps / 9) : 0);
   const powerPct = Math.min(MAX_POWER, Math.max(MIN_POWER, roundHalfUp((score / target) * 100)));
   return {
     listing,

@@ -98,7 +98,11 @@ describe('ranking', () => {
   });
 
   it('counts a skill-level or resistance line only for the label of that very modifier', () => {
-    const helmet = slot('helmet', [['+# to Level of all Melee Skills', 40], ['#% increased Cold Damage', 30], ['+#% to Fire Resistance', 30]]);
+    const helmet = slot('helmet', [
+      ['+# to Level of all Melee Skills', 40],
+      ['#% increased Cold Damage', 30],
+      ['+#% to Fire Resistance', 30],
+    ]);
     const near = { explicit_mods: ['+3 to Level of all Projectile Skills', 'Adds 10 to 20 Cold Damage to Attacks', '+1% to Maximum Fire Resistance'] };
     const [r] = rankShopListings([listing(near)], helmet);
     expect([r.powerPct, r.matchedMods]).toEqual([25, []]);
@@ -149,8 +153,7 @@ describe('ranking', () => {
       ['+#% to Cold Resistance', 25],
       ['+# to Strength', 20],
     ]);
-    const at = (price: number, line: string, tag: string) =>
-      listing({ price_ex: price, amount: price, currency: 'exalted', explicit_mods: [line], name: tag });
+    const at = (price: number, line: string, tag: string) => listing({ price_ex: price, amount: price, currency: 'exalted', explicit_mods: [line], name: tag });
     const ranked = rankShopListings(
       [at(5, '+20 to Strength', 'a'), at(5, '+30% to Fire Resistance', 'b'), at(8, '+30% to Cold Resistance', 'c'), at(10, '+70 to maximum Life', 'd')],
       s,

@@ -71,9 +71,7 @@ export class AppraisalState {
 
   /** The last text parsed (by `appraiseText` too, so that showing its item does not parse again). */
   #parsed: { text: string; item: ParsedItem | null } = { text: '', item: null };
-  #appraise = memoLast((item: ParsedItem, builds: readonly BuildPreset[], economy: EconomyFeed | null) =>
-    appraiseItem(item, builds, economy),
-  );
+  #appraise = memoLast((item: ParsedItem, builds: readonly BuildPreset[], economy: EconomyFeed | null) => appraiseItem(item, builds, economy));
 
   readonly currentItem: ParsedItem | null = $derived.by(() => {
     const text = this.currentItemText;
@@ -153,16 +151,10 @@ export class AppraisalState {
     return a.rankings.find((f) => f.preset.key === this.focusedBuildKey) ?? a.best;
   });
 
-  readonly activeBuildFit: BuildFit | null = $derived(
-    this.currentAppraisal?.rankings.find((f) => f.preset.key === this.#s.build.activeBuildKey) ?? null,
-  );
+  readonly activeBuildFit: BuildFit | null = $derived(this.currentAppraisal?.rankings.find((f) => f.preset.key === this.#s.build.activeBuildKey) ?? null);
 
-  readonly variableMods: ItemMod[] = $derived(
-    this.currentItem?.parsedMods.filter(isVariableMod) ?? [],
-  );
-  readonly fixedMods: ItemMod[] = $derived(
-    this.currentItem?.parsedMods.filter((m) => !isVariableMod(m)) ?? [],
-  );
+  readonly variableMods: ItemMod[] = $derived(this.currentItem?.parsedMods.filter(isVariableMod) ?? []);
+  readonly fixedMods: ItemMod[] = $derived(this.currentItem?.parsedMods.filter((m) => !isVariableMod(m)) ?? []);
 
   readonly uniqueBuilds: UniqueBuildUse[] = $derived.by(() => {
     const unique = this.uniqueSearch;

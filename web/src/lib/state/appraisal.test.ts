@@ -119,9 +119,7 @@ describe('a new appraisal', () => {
   it('the eleventh appraisal drops the oldest; a restart shows no card but all ten entries', async () => {
     const h = await page();
     for (let n = 1; n <= 11; n++) h.page.appraisal.appraiseText(ring(n));
-    expect(h.page.appraisal.history.map((e) => e.displayName)).toEqual(
-      Array.from({ length: 10 }, (_, i) => `Brimstone Band ${11 - i} · Sapphire Ring`),
-    );
+    expect(h.page.appraisal.history.map((e) => e.displayName)).toEqual(Array.from({ length: 10 }, (_, i) => `Brimstone Band ${11 - i} · Sapphire Ring`));
     expect(stored(h)).toHaveLength(10);
 
     const again = await page({ [K.history]: h.store.getItem(K.history)! });
@@ -225,7 +223,18 @@ describe('reopening entries', () => {
   });
 
   it('an entry whose text no longer parses opens to the empty state without rows', async () => {
-    const broken = [{ id: '1-a', rawText: 'text of another version', displayName: 'Old', rarity: 'Rare', focusedBuildKey: '', editableFilters: [{ id: 'r' }], tradeResult: null, timestamp: 1 }];
+    const broken = [
+      {
+        id: '1-a',
+        rawText: 'text of another version',
+        displayName: 'Old',
+        rarity: 'Rare',
+        focusedBuildKey: '',
+        editableFilters: [{ id: 'r' }],
+        tradeResult: null,
+        timestamp: 1,
+      },
+    ];
     const h = await page({ [K.history]: JSON.stringify(broken) });
     h.page.appraisal.openHistoryEntry(0);
     expect(h.page.appraisal.currentAppraisal).toBeNull();
@@ -314,25 +323,64 @@ describe('fixtures', () => {
 describe('items the card cannot judge', () => {
   const lines = (...l: string[]) => l.join('\n');
   const gem = lines(
-    'Item Class: Skill Gems', 'Rarity: Gem', 'Arc', '--------', 'Lightning, Spell, AoE, Chaining', 'Level: 18',
-    'Quality: +20% (augmented)', 'Mana Cost: 19', 'Cast Time: 1.10 sec', '--------', 'Requires: Level 84', '--------',
-    'Sockets: S S S S', '--------', 'An arc of lightning stretches from the caster to a targeted enemy and chains on to other nearby enemies.',
+    'Item Class: Skill Gems',
+    'Rarity: Gem',
+    'Arc',
+    '--------',
+    'Lightning, Spell, AoE, Chaining',
+    'Level: 18',
+    'Quality: +20% (augmented)',
+    'Mana Cost: 19',
+    'Cast Time: 1.10 sec',
+    '--------',
+    'Requires: Level 84',
+    '--------',
+    'Sockets: S S S S',
+    '--------',
+    'An arc of lightning stretches from the caster to a targeted enemy and chains on to other nearby enemies.',
   );
   const essence = lines(
-    'Item Class: Stackable Currency', 'Rarity: Currency', 'Essence of Battle', '--------', 'Stack Size: 3/10', '--------',
-    'Upgrades a Magic item to a Rare item, adding a guaranteed modifier', '--------', 'Right click this item then left click a Magic item to apply it.',
+    'Item Class: Stackable Currency',
+    'Rarity: Currency',
+    'Essence of Battle',
+    '--------',
+    'Stack Size: 3/10',
+    '--------',
+    'Upgrades a Magic item to a Rare item, adding a guaranteed modifier',
+    '--------',
+    'Right click this item then left click a Magic item to apply it.',
   );
   const currency = lines(
-    'Item Class: Stackable Currency', 'Rarity: Currency', "Lesser Jeweller's Orb", '--------', 'Stack Size: 7/20', '--------',
-    'Adds a Skill Socket to a Gem', '--------', 'Shift click to unstack.',
+    'Item Class: Stackable Currency',
+    'Rarity: Currency',
+    "Lesser Jeweller's Orb",
+    '--------',
+    'Stack Size: 7/20',
+    '--------',
+    'Adds a Skill Socket to a Gem',
+    '--------',
+    'Shift click to unstack.',
   );
   const unidUnique = lines(
-    'Item Class: Jewels', 'Rarity: Unique', 'Timeless Jewel', '--------', 'Item Level: 82', '--------', 'Unidentified', '--------',
+    'Item Class: Jewels',
+    'Rarity: Unique',
+    'Timeless Jewel',
+    '--------',
+    'Item Level: 82',
+    '--------',
+    'Unidentified',
+    '--------',
     'Place into an allocated Jewel Socket on the Passive Skill Tree. Right click to remove from the Socket.',
   );
   // [what, text, verdict chip, guidance, what the search goes by]
   it.each<[string, string, string, string, Record<string, unknown>]>([
-    ['a unique the feed does not list', itemText('unique-body-corrupted'), 'NO PRICE DATA', "No price data for Kaom's Heart", { name: "Kaom's Heart", type: 'Glorious Plate' }],
+    [
+      'a unique the feed does not list',
+      itemText('unique-body-corrupted'),
+      'NO PRICE DATA',
+      "No price data for Kaom's Heart",
+      { name: "Kaom's Heart", type: 'Glorious Plate' },
+    ],
     ['a currency', currency, 'NO PRICE DATA', "No price data for Lesser Jeweller's Orb", { type: "Lesser Jeweller's Orb" }],
     ['a gem', gem, 'NO PRICE DATA', 'No price data for Arc', { type: 'Arc' }],
     ['an essence', essence, 'NO PRICE DATA', 'No price data for Essence of Battle', { type: 'Essence of Battle' }],
@@ -387,8 +435,16 @@ describe('items the card cannot judge', () => {
 describe('one answer per card', () => {
   // A magic ring of item level 79 with a tier-1 prefix: crafting grade, too low for base advice.
   const magicRing = lines(
-    'Item Class: Rings', 'Rarity: Magic', 'Vigorous Amethyst Ring', '--------', 'Item Level: 79', '--------',
-    '+11(7-13)% to Chaos Resistance (implicit)', '--------', '{ Prefix Modifier "Vigorous" (Tier: 1) — Life }', '+104(100-119) to maximum Life',
+    'Item Class: Rings',
+    'Rarity: Magic',
+    'Vigorous Amethyst Ring',
+    '--------',
+    'Item Level: 79',
+    '--------',
+    '+11(7-13)% to Chaos Resistance (implicit)',
+    '--------',
+    '{ Prefix Modifier "Vigorous" (Tier: 1) — Life }',
+    '+104(100-119) to maximum Life',
   );
   function lines(...l: string[]) {
     return l.join('\n');
@@ -404,5 +460,4 @@ describe('one answer per card', () => {
     expect(`${a.verdictLabel} ${a.guidance}`).not.toMatch(/vendor|salvage|disenchant/i);
     expect(a.verdictLabel).toBe('CRAFT BASE — KEEP');
   });
-
 });

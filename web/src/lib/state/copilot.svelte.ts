@@ -28,7 +28,6 @@ export interface CopilotSlices {
   zone: ZoneState;
 }
 
-
 export class CopilotState {
   /** Text of the last build detection. */
   detectMessage = $state('');
@@ -150,11 +149,7 @@ export class CopilotState {
   }
 
   /** Writes a build's loot filter and build-planner file into the game folder; a key naming no build does nothing. */
-  async syncBuild(
-    key: string = this.#s.build.activeBuildKey,
-    stage: number = this.#s.build.activeStage,
-    modelSlug?: string | null,
-  ): Promise<void> {
+  async syncBuild(key: string = this.#s.build.activeBuildKey, stage: number = this.#s.build.activeStage, modelSlug?: string | null): Promise<void> {
     const build = this.#builds().find((b) => b.key === key);
     if (!build) return;
     // Syncing a build makes it the player's choice, as picking it does.

@@ -24,11 +24,7 @@ const build = (key: string, title: string, top_score: number) => {
   const [class_slug, slug] = key.split('/');
   return { key, slug, class_slug, class_name: class_slug, title, top_score };
 };
-const builds = [
-  build('druid/frost-wolf', 'Frost Wolf', 90),
-  build('witch/blood-mage', 'Blood Mage', 80),
-  build('ranger/frost-wolf', 'Lightning Arrow', 70),
-];
+const builds = [build('druid/frost-wolf', 'Frost Wolf', 90), build('witch/blood-mage', 'Blood Mage', 80), build('ranger/frost-wolf', 'Lightning Arrow', 70)];
 const feeds = { build_weights: builds, economy: null, anoints: null, from_cache: false, poe2_dir: '/docs', detected_build: null };
 
 interface Native {
@@ -45,8 +41,7 @@ function copilotPage(native: Native = {}, init: Record<string, string> = {}) {
       calls.push([cmd, args]);
       if (cmd === 'load_tarvik_feeds') return native.feeds ? native.feeds() : structuredClone(feeds);
       if (cmd === 'detect_active_build') return native.detect ? native.detect() : null;
-      if (cmd === 'sync_build_to_poe2')
-        return native.sync ? native.sync(args) : { filter_path: '/f', build_path: '/b', poe2_dir: '/docs/PoE2' };
+      if (cmd === 'sync_build_to_poe2') return native.sync ? native.sync(args) : { filter_path: '/f', build_path: '/b', poe2_dir: '/docs/PoE2' };
       return null;
     }),
   });
@@ -200,9 +195,7 @@ describe('sync links', () => {
 
   it('a second link during a sync starts a second sync; each shows its own outcome', async () => {
     const replies: Array<{ ok: (v: unknown) => void; fail: (e: unknown) => void }> = [];
-    const p = await started(
-      copilotPage({ sync: () => new Promise((ok, fail) => replies.push({ ok, fail })) }),
-    );
+    const p = await started(copilotPage({ sync: () => new Promise((ok, fail) => replies.push({ ok, fail })) }));
     p.emit('deep-link-sync', 'tarvik://sync?build=frost-wolf&lvl=30');
     p.emit('deep-link-sync', 'tarvik://sync?build=blood-mage&lvl=45');
     await vi.advanceTimersByTimeAsync(0);
@@ -306,15 +299,16 @@ describe('Auto-Detect', () => {
     expect(p.page.build.activeBuildKey).toBe(score < 35 ? 'druid/frost-wolf' : 'witch/blood-mage');
   });
 
-  it.each([['a list', ['witch/blood-mage']], ['a text', 'witch/blood-mage'], ['an unknown build', { build_key: 'x/y' }]])(
-    'a reply that is %s is no detection',
-    async (_n, reply) => {
-      const p = await started(copilotPage({ detect: async () => reply }));
-      await p.page.copilot.autoDetectBuild();
-      expect(p.page.copilot.detectMessage).toBe(NO_DETECTION_TEXT);
-      expect(p.page.build.activeBuildKey).toBe('druid/frost-wolf');
-    },
-  );
+  it.each([
+    ['a list', ['witch/blood-mage']],
+    ['a text', 'witch/blood-mage'],
+    ['an unknown build', { build_key: 'x/y' }],
+  ])('a reply that is %s is no detection', async (_n, reply) => {
+    const p = await started(copilotPage({ detect: async () => reply }));
+    await p.page.copilot.autoDetectBuild();
+    expect(p.page.copilot.detectMessage).toBe(NO_DETECTION_TEXT);
+    expect(p.page.build.activeBuildKey).toBe('druid/frost-wolf');
+  });
 });
 
 describe('campaign bonuses and the zone', () => {
@@ -322,11 +316,7 @@ describe('campaign bonuses and the zone', () => {
     const p = await started(copilotPage({}, { [K.campaignDone]: '["quest-99-unknown"]' }));
     expect(p.page.pendingZoneBonuses).toEqual([]);
     p.emit('zone-changed', { zone: 'The Halls of the Dead', area_level: 52, log_path: '' });
-    expect(p.page.pendingZoneBonuses.map((b) => b.id)).toEqual([
-      'quest-18-tawhoa-s-test',
-      'quest-19-tasalio-s-test',
-      'quest-20-ngamahu-s-test',
-    ]);
+    expect(p.page.pendingZoneBonuses.map((b) => b.id)).toEqual(['quest-18-tawhoa-s-test', 'quest-19-tasalio-s-test', 'quest-20-ngamahu-s-test']);
     p.page.campaign.toggleCampaignDone('quest-19-tasalio-s-test');
     expect(p.page.pendingZoneBonuses).toHaveLength(2);
     expect(p.store.getItem(K.campaignDone)).toBe('["quest-99-unknown","quest-19-tasalio-s-test"]');

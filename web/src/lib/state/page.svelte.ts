@@ -61,18 +61,13 @@ export class PageState {
     this.cooldown = new CooldownState(life, deps.clock, (query, entryId) => this.runPendingQuery(query, entryId));
     this.update = new UpdateState(deps, (text) => this.shell.showHint(text));
     this.weapon = new WeaponState(deps);
-    this.appraisal = new AppraisalState(
-      deps,
-      { shell: this.shell, feeds: this.feeds, build: this.build, cooldown: this.cooldown, weapon: this.weapon },
-      life,
-      {
-        newAppraisal: (item) => this.onNewAppraisal(item),
-        reopenedEntry: (item) => this.onReopenedEntry(item),
-        wantsAutoQuery: (appraisal, rows) => this.wantsAutoQuery(appraisal, rows),
-        queryTrade: () => this.queryAppraisalTrade(),
-        rollFloorPct: () => this.trade.rollFloorPct,
-      },
-    );
+    this.appraisal = new AppraisalState(deps, { shell: this.shell, feeds: this.feeds, build: this.build, cooldown: this.cooldown, weapon: this.weapon }, life, {
+      newAppraisal: (item) => this.onNewAppraisal(item),
+      reopenedEntry: (item) => this.onReopenedEntry(item),
+      wantsAutoQuery: (appraisal, rows) => this.wantsAutoQuery(appraisal, rows),
+      queryTrade: () => this.queryAppraisalTrade(),
+      rollFloorPct: () => this.trade.rollFloorPct,
+    });
     this.copilot = new CopilotState(deps.invoke, {
       build: this.build,
       feeds: this.feeds,

@@ -62,12 +62,15 @@ describe('start-up', () => {
   });
 
   it('a rejected F5 or pin command at start leaves the switches on', async () => {
-    const h = harness({ [K.hideoutHotkey]: '1', [K.alwaysOnTop]: '1' }, {
-      invoke: fakeInvoke(async (cmd) => {
-        if (cmd.startsWith('set_')) throw 'window request failed';
-        return null;
-      }),
-    });
+    const h = harness(
+      { [K.hideoutHotkey]: '1', [K.alwaysOnTop]: '1' },
+      {
+        invoke: fakeInvoke(async (cmd) => {
+          if (cmd.startsWith('set_')) throw 'window request failed';
+          return null;
+        }),
+      },
+    );
     h.page.start();
     await vi.runAllTimersAsync();
     expect([h.page.shell.hideoutHotkeyOn, h.page.shell.alwaysOnTop]).toEqual([true, true]);
@@ -76,15 +79,18 @@ describe('start-up', () => {
   it('subscribes to the eight events in order and stops every subscription at tear-down', async () => {
     const order: string[] = [];
     let releaseLast: (() => void) | undefined;
-    const h = harness({}, {
-      listen: <T>(event: string, handler: (e: BridgeEvent<T>) => void) => {
-        order.push(event);
-        h.handlers.set(event, handler as Handler);
-        const stop = () => h.unlistened.push(event);
-        if (event === 'deep-link-sync') return new Promise<() => void>((r) => (releaseLast = () => r(stop)));
-        return Promise.resolve(stop);
+    const h = harness(
+      {},
+      {
+        listen: <T>(event: string, handler: (e: BridgeEvent<T>) => void) => {
+          order.push(event);
+          h.handlers.set(event, handler as Handler);
+          const stop = () => h.unlistened.push(event);
+          if (event === 'deep-link-sync') return new Promise<() => void>((r) => (releaseLast = () => r(stop)));
+          return Promise.resolve(stop);
+        },
       },
-    });
+    );
     h.page.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(order).toEqual([...EVENTS]);

@@ -47,13 +47,16 @@ describe('operations', () => {
     ['togglePinned', 'alwaysOnTop', K.alwaysOnTop, 'set_always_on_top', 'pinned'],
     ['toggleHideoutHotkey', 'hideoutHotkeyOn', K.hideoutHotkey, 'set_hideout_hotkey', 'enabled'],
   ] as const)('%s flips, stores and sends; a rejection keeps the new value', async (op, field, key, cmd, arg) => {
-    const h = harness({}, {
-      invoke: fakeInvoke(async (c, args) => {
-        h.calls.push([c, args]);
-        if (c === cmd) throw 'no window';
-        return null;
-      }),
-    });
+    const h = harness(
+      {},
+      {
+        invoke: fakeInvoke(async (c, args) => {
+          h.calls.push([c, args]);
+          if (c === cmd) throw 'no window';
+          return null;
+        }),
+      },
+    );
     await h.page.shell[op]();
     expect(h.page.shell[field]).toBe(true);
     expect(h.store.getItem(key)).toBe('1');

@@ -6,8 +6,7 @@ import { useFakeTimers } from './__support__/harness';
 useFakeTimers();
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
-const life = (mods: string[], price: number, extra: Record<string, unknown> = {}) =>
-  listing(price, 'exalted', { explicit_mods: mods, ...extra });
+const life = (mods: string[], price: number, extra: Record<string, unknown> = {}) => listing(price, 'exalted', { explicit_mods: mods, ...extra });
 
 describe('shop search', () => {
   it('sets the link before the call, sends the shop values, and ranks the reply against the slot', async () => {

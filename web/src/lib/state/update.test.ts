@@ -25,18 +25,21 @@ describe('update check and install', () => {
     const statuses: string[] = [];
     let fail = true;
     const relaunch = vi.fn(async () => null);
-    const h = harness({}, {
-      relaunch,
-      updater: {
-        check: async () => ({ version: '0.3.4', currentVersion: '0.3.3' }),
-        downloadAndInstall: async (on) => {
-          statuses.push(h.page.update.updateStatus);
-          if (fail) throw 'signature mismatch';
-          on?.({ event: 'Finished' });
-          statuses.push(h.page.update.updateStatus);
+    const h = harness(
+      {},
+      {
+        relaunch,
+        updater: {
+          check: async () => ({ version: '0.3.4', currentVersion: '0.3.3' }),
+          downloadAndInstall: async (on) => {
+            statuses.push(h.page.update.updateStatus);
+            if (fail) throw 'signature mismatch';
+            on?.({ event: 'Finished' });
+            statuses.push(h.page.update.updateStatus);
+          },
         },
       },
-    });
+    );
     await h.page.update.checkForUpdate(false);
     await h.page.update.installUpdate();
     expect([h.page.update.updating, h.page.update.updateStatus]).toEqual([false, 'Update failed: signature mismatch']);
@@ -127,10 +130,7 @@ describe('update flow over the bridge, with a stand-in of the native updater', (
     });
     await p.update.checkForUpdate(false);
     await p.update.installUpdate();
-    expect([p.update.updating, p.update.updateStatus]).toEqual([
-      false,
-      "Update failed: The update's signature does not match the downloaded file.",
-    ]);
+    expect([p.update.updating, p.update.updateStatus]).toEqual([false, "Update failed: The update's signature does not match the downloaded file."]);
     expect(calls).not.toContain('plugin:process|restart');
     expect(calls.at(-1)).toBe('plugin:event|unlisten');
   });

@@ -38,12 +38,10 @@ export function nextAutoTradeMode(mode: string): AutoTradeMode {
 export const AUTO_TRADE_TOGGLE: Record<AutoTradeMode, { label: string; tooltip: string }> = {
   'as-only': {
     label: 'Auto-Trade: A/S',
-    tooltip:
-      'Auto-queries GGG Trade2 only on A/S/S+ rares (never wastes rate limits on C/D dump trash). Click for pure 0ms Stash Sweep mode.',
+    tooltip: 'Auto-queries GGG Trade2 only on A/S/S+ rares (never wastes rate limits on C/D dump trash). Click for pure 0ms Stash Sweep mode.',
   },
   manual: {
     label: '⚡ Sweep: 0ms Local',
-    tooltip:
-      'Stash Sweep Mode: 0ms unlimited Ctrl+D local grading with zero automatic GGG Trade2 calls. Click Query Trade2 manually on keepers.',
+    tooltip: 'Stash Sweep Mode: 0ms unlimited Ctrl+D local grading with zero automatic GGG Trade2 calls. Click Query Trade2 manually on keepers.',
   },
 };

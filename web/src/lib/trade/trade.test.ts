@@ -153,7 +153,12 @@ describe('unique query and missing affixes', () => {
 
   it('asks for the item’s sockets only while the socket filter is on', () => {
     const rows = [row('explicit.life', true, 50)];
-    const on = currentUniqueQuery({ name: 'Headhunter', base: 'Heavy Belt' }, { ...belt, socketCount: 2 }, { uniqueCorrupted: 'no', uniqueSocketsOn: true }, rows);
+    const on = currentUniqueQuery(
+      { name: 'Headhunter', base: 'Heavy Belt' },
+      { ...belt, socketCount: 2 },
+      { uniqueCorrupted: 'no', uniqueSocketsOn: true },
+      rows,
+    );
     expect(on.query.filters).toEqual({
       misc_filters: { filters: { corrupted: { option: 'false' } } },
       equipment_filters: { filters: { rune_sockets: { min: 2 } } },

@@ -4,10 +4,7 @@ import { itemText } from '../../item/__fixtures__';
 import { STORAGE_KEYS as K } from '../../settings/storage';
 import { fakeInvoke, feedReply, harness, type Harness } from './harness';
 
-const files = import.meta.glob('../../../../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<
-  string,
-  unknown
->;
+const files = import.meta.glob('../../../../../scripts/dev_sites/site/poe2/data/*.json', { eager: true, import: 'default' }) as Record<string, unknown>;
 const siteDoc = (name: string) => structuredClone(Object.entries(files).find(([p]) => p.endsWith(`/${name}`))![1]);
 
 export interface TradeCall {
