@@ -65,9 +65,24 @@ export class AppraisalState {
   focusedBuildKey = $state('');
   #editableFilters = $state<TradeStatFilter[]>([]);
   #tradeResult = $state.raw<TradeResult | null>(null);
-  rareTab = $state<RareTab>('trade');
-  uniqueTab = $state<UniqueTab>('rolls');
+  #rareTab = $state<RareTab>('trade');
+  #uniqueTab = $state<UniqueTab>('rolls');
   cardFlash = $state(false);
+
+  /** The rare card's open tab. */
+  get rareTab(): RareTab {
+    return this.#rareTab;
+  }
+  /** The unique card's open tab. */
+  get uniqueTab(): UniqueTab {
+    return this.#uniqueTab;
+  }
+  showRareTab(tab: RareTab): void {
+    this.#rareTab = tab;
+  }
+  showUniqueTab(tab: UniqueTab): void {
+    this.#uniqueTab = tab;
+  }
 
   /** The last text parsed (by `appraiseText` too, so that showing its item does not parse again). */
   #parsed: { text: string; item: ParsedItem | null } = { text: '', item: null };
@@ -233,8 +248,8 @@ export class AppraisalState {
     shell.show('appraise');
     this.#show(item.raw, item);
     this.focusedBuildKey = '';
-    this.rareTab = 'trade';
-    this.uniqueTab = 'rolls';
+    this.#rareTab = 'trade';
+    this.#uniqueTab = 'rolls';
     this.#flows.newAppraisal(item);
     this.#tradeResult = null;
 

@@ -51,7 +51,7 @@ describe('a new appraisal', () => {
     const a = h.page.appraisal;
     h.page.shell.show('shop');
     h.page.shell.showHint('Hover an item first');
-    a.rareTab = 'mods';
+    a.showRareTab('mods');
     a.tryExample('ring');
 
     expect(h.page.shell.view).toBe('appraise');
@@ -187,7 +187,7 @@ describe('reopening entries', () => {
     a.takeResult(a.history[0].id, result('kept'));
     a.appraiseText(ring(2));
     await vi.advanceTimersByTimeAsync(300);
-    a.rareTab = 'mods';
+    a.showRareTab('mods');
     expect([a.hasOlderEntry, a.hasNewerEntry]).toEqual([true, false]);
 
     a.showOlderEntry();

@@ -4,12 +4,19 @@ import { STORAGE_KEYS as K, writeKey, type StoreSource } from '../settings/stora
 
 export class CampaignState {
   campaignDone = $state<unknown[]>([]);
-  checklistOpen = $state(false);
+  #checklistOpen = $state(false);
 
   #store: StoreSource;
 
   constructor(store: StoreSource) {
     this.#store = store;
+  }
+
+  get checklistOpen(): boolean {
+    return this.#checklistOpen;
+  }
+  toggleChecklist(): void {
+    this.#checklistOpen = !this.#checklistOpen;
   }
 
   restore(done: unknown[] | undefined): void {

@@ -36,12 +36,12 @@ export class CopilotState {
   syncMessage = $state('');
   syncError = $state('');
   #pickerOpen = $state(false);
-  buildSearch = $state('');
+  #buildSearch = $state('');
   #classFilter = $state('all');
 
   readonly buildRanks = $derived(buildRanks(this.#builds()));
   readonly buildClasses = $derived(buildClasses(this.#builds()));
-  readonly pickerBuilds = $derived(pickerBuilds(this.#builds(), this.#classFilter, this.buildSearch));
+  readonly pickerBuilds = $derived(pickerBuilds(this.#builds(), this.#classFilter, this.#buildSearch));
 
   #invoke: PageDeps['invoke'];
   #s: CopilotSlices;
@@ -74,6 +74,14 @@ export class CopilotState {
 
   get classFilter(): string {
     return this.#classFilter;
+  }
+
+  /** The picker's search text. */
+  get buildSearch(): string {
+    return this.#buildSearch;
+  }
+  searchBuilds(text: string): void {
+    this.#buildSearch = text;
   }
 
   /** A class chip: that class, or back to every class when it is the chosen one; 'all' shows every class. */

@@ -29,9 +29,9 @@ interface Slices {
 
 export class ShopState {
   shopSlotKey = $state('weapon');
-  shopBudget = $state(DEFAULT_BUDGET);
+  #shopBudget = $state(DEFAULT_BUDGET);
   /** The level field as entered; an emptied field holds null. */
-  shopMaxLevel = $state<number | string | null>('');
+  #shopMaxLevel = $state<number | string | null>('');
   shopSearching = $state(false);
   shopError = $state('');
   shopTradeLink = $state('');
@@ -59,7 +59,7 @@ export class ShopState {
 
   /** The search of the chosen slot, budget and level cap, or null without a slot. */
   get currentShopQuery(): Trade2Query | null {
-    return this.shopSlot ? currentShopQuery(this.shopSlot, this.shopBudget, this.shopMaxLevel) : null;
+    return this.shopSlot ? currentShopQuery(this.shopSlot, this.#shopBudget, this.#shopMaxLevel) : null;
   }
 
   /** The browser link of "Trade2 ↗" beside "Find Best Buys": the last search's, else the current query's. */
@@ -67,6 +67,20 @@ export class ShopState {
     if (this.shopTradeLink) return this.shopTradeLink;
     const q = this.currentShopQuery;
     return q ? tradeSearchLink(this.league, q) : '';
+  }
+
+  get shopBudget(): string {
+    return this.#shopBudget;
+  }
+  chooseBudget(id: string): void {
+    this.#shopBudget = id;
+  }
+
+  get shopMaxLevel(): number | string | null {
+    return this.#shopMaxLevel;
+  }
+  setMaxLevel(level: number | string | null): void {
+    this.#shopMaxLevel = level;
   }
 
   chooseSlot(slot: BuildSlot): void {

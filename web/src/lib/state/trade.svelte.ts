@@ -34,11 +34,11 @@ export class TradeState {
   autoTradeMode = $state<AutoTradeMode>('as-only');
   tradeSearching = $state(false);
   rollFloorPct = $state(DEFAULT_ROLL_FLOOR_PCT);
-  dpsFloorOn = $state(true);
+  #dpsFloorOn = $state(true);
   /** An emptied field holds null. */
   dpsFloor = $state<number | null>(0);
   uniqueCorrupted = $state<UniqueCorrupted>('any');
-  uniqueSocketsOn = $state(false);
+  #uniqueSocketsOn = $state(false);
 
   #deps: TradeDeps;
   #s: Slices;
@@ -94,12 +94,12 @@ export class TradeState {
 
   #takeUnique(s: UniqueSettings): void {
     this.uniqueCorrupted = s.uniqueCorrupted;
-    this.uniqueSocketsOn = s.uniqueSocketsOn;
+    this.#uniqueSocketsOn = s.uniqueSocketsOn;
   }
 
   resetDpsFloor(item: ParsedItem | null, pct = this.rollFloorPct): void {
     const f = dpsFloorFor(item, pct);
-    this.dpsFloorOn = f.dpsFloorOn;
+    this.#dpsFloorOn = f.dpsFloorOn;
     this.dpsFloor = f.dpsFloor;
   }
 
@@ -139,6 +139,22 @@ export class TradeState {
     this.#s.appraisal.editRow(index, { minVal: fieldNumber(value) });
   }
 
+  /** Whether the weapon's DPS floor is part of the rare comparison. */
+  get dpsFloorOn(): boolean {
+    return this.#dpsFloorOn;
+  }
+  setDpsFloorOn(on: boolean): void {
+    this.#dpsFloorOn = on;
+  }
+
+  /** Whether the unique comparison asks for the item's socket count. */
+  get uniqueSocketsOn(): boolean {
+    return this.#uniqueSocketsOn;
+  }
+  toggleUniqueSockets(): void {
+    this.#uniqueSocketsOn = !this.#uniqueSocketsOn;
+  }
+
   toggleUniqueCorrupted(chip: 'yes' | 'no'): void {
     this.uniqueCorrupted = toggleCorrupted(this.uniqueCorrupted, chip);
   }
@@ -146,7 +162,7 @@ export class TradeState {
   // ---- What the comparison shows ----
 
   get #dpsFloorState() {
-    return { dpsFloorOn: this.dpsFloorOn, dpsFloor: this.dpsFloor };
+    return { dpsFloorOn: this.#dpsFloorOn, dpsFloor: this.dpsFloor };
   }
 
   /** "Query Trade2 Here" of a rare: an enabled row, or a DPS floor in force. */

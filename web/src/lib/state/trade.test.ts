@@ -260,7 +260,7 @@ describe('floors and rows', () => {
     h.page.trade.setDpsFloor('');
     expect(h.page.trade.dpsFloor).toBeNull();
     expect(h.page.trade.rareQuery?.query.filters).not.toHaveProperty('equipment_filters');
-    h.page.trade.dpsFloorOn = false;
+    h.page.trade.setDpsFloorOn(false);
     for (let i = 0; i < h.page.appraisal.editableFilters.length; i++) h.page.trade.setRowEnabled(i, false);
     expect(h.page.trade.canQueryRare).toBe(false);
   });
