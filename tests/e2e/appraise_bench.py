@@ -19,8 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
-from capture_common import TITLE  # noqa: E402
-from harness import Session, _descendants  # noqa: E402
+from harness import TITLE, Session, _descendants, documents_loaded  # noqa: E402
 import data_site  # noqa: E402
 
 FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
@@ -86,8 +85,7 @@ def main():
     try:
         with Session(exe, wm=True) as s:
             s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
-            s.wait_for(lambda: "1 Div" in (s.eval("document.querySelector('[data-testid=\"footer-line\"]')?.innerText ?? ''")),
-                       timeout=30, what="the documents")
+            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
             pid = s.program.pid
             settle(s)
             memory = [("after start", rss_mb(pid))]

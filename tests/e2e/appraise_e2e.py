@@ -12,15 +12,14 @@ import json
 import os
 import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from capture_common import TITLE, Standin  # noqa: E402
-from harness import Checks, Session, each_window_and_text_size  # noqa: E402
+from capture_common import Standin  # noqa: E402
+from harness import (TITLE, Checks, Session, documents_loaded, each_window_and_text_size, shoot,  # noqa: E402
+                     text_of)
 import data_site  # noqa: E402
 
 RING = "\n".join([
@@ -50,25 +49,8 @@ CARD = """(() => {
 })()"""
 
 
-def text_of(s, testid):
-    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
-    return t.strip() if isinstance(t, str) else t
-
-
 def click(s, selector):
     return s.eval(f"(() => {{ const b = document.querySelector({json.dumps(selector)}); if (b) b.click(); return !!b; }})()")
-
-
-def documents_loaded(s):
-    return "1 Div" in (text_of(s, "footer-line") or "")
-
-
-def shoot(s, out, name):
-    import x11_screenshot
-    wid = s.find_window(TITLE)
-    os.environ["DISPLAY"] = s.display
-    time.sleep(1.0)
-    x11_screenshot.capture(os.path.join(out, name + ".png"), int(wid, 0) if isinstance(wid, str) else wid)
 
 
 def appraise(s, game):

@@ -11,8 +11,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session  # noqa: E402
-from capture_common import ITEM, RECORD_EVENTS, TITLE, Standin, events, wait_event  # noqa: E402
+from harness import TITLE, Session, record_events, recorded as events, wait_recorded as wait_event  # noqa: E402
+from capture_common import ITEM, Standin  # noqa: E402
 
 
 def main():
@@ -20,7 +20,7 @@ def main():
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     with Session(exe, wm=True) as s:
         s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
-        s.eval(RECORD_EVENTS)
+        record_events(s, "appraise-item")
         game = Standin(standin_exe, s.env)
         try:
             latencies = []

@@ -1,6 +1,4 @@
-"""Shared pieces of the capture end-to-end test and benchmark: the game stand-in process and the page's
-event recorder."""
-import json
+"""Shared pieces of the capture end-to-end tests and benchmark: the game stand-in process and its item."""
 import os
 import subprocess
 import sys
@@ -10,24 +8,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import _end  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 ITEM = "Item Class: Rings\nRarity: Rare\nDoom Loop\nRuby Ring\n--------\nItem Level: 81\n"
-
-# Wraps the page's event entry and makes sure the native side delivers the capture events to it.
-RECORD_EVENTS = """(async () => {
-  if (!window.__cap) {
-    window.__cap = [];
-    const dispatch = window.__TARVIK_IPC__.dispatch;
-    window.__TARVIK_IPC__.dispatch = (name, payload) => {
-      window.__cap.push({name, payload, t: Date.now()});
-      return dispatch(name, payload);
-    };
-  }
-  for (const event of ['appraise-item', 'appraise-hint', 'save-equipped-weapon', 'open-dump-bar', 'deep-link-sync'])
-    await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event}});
-  return true;
-})()"""
-
 
 class Standin:
     """The game stand-in (tests/e2e/game_standin.cpp), driven over its standard input."""
@@ -76,6 +57,32 @@ class Standin:
         with self._cv:
             return [l[4:] for l in self.lines[since:] if l.startswith("key ")]
 
+    def keys_released(self, since, until_ms, timeout=20.0):
+        """The key events the game received from `since` on, once the clock has passed `until_ms` (when the
+        stand-in releases a held combination) and every key the game saw pressed is released again; at the
+        timeout, as they are (the checks then say what is wrong)."""
+        deadline = time.time() + timeout
+        while True:
+            keys = self.keys_since(since)
+            released = all(keys.count("release " + k[6:]) >= keys.count(k) for k in keys if k.startswith("press "))
+            if (time.time() * 1000 >= until_ms and released) or time.time() >= deadline:
+                return keys
+            time.sleep(0.02)
+
+    def wait_keyboard(self, timeout=30.0):
+        """Returns once keys pressed through XTest reach the stand-in's window: a Shift tap (no hotkey's
+        part alone), repeated until the stand-in reports it."""
+        deadline = time.time() + timeout
+        while True:
+            mark = self.mark()
+            self.press("shift", 20)
+            try:
+                self.wait(lambda l: l == "key release Shift_L", 1.0, mark)
+                return
+            except TimeoutError:
+                if time.time() >= deadline:
+                    raise
+
     def press(self, combo, hold_ms):
         """XTest press of `combo`; returns the wall-clock time (ms) right after the press went out."""
         return float(self.ask(f"keys {combo} {hold_ms}", "sent"))
@@ -93,12 +100,3 @@ class Standin:
             _end(self.proc.pid)
         self.proc.stdout.close()
 
-
-def events(s, name=None):
-    got = s.eval("window.__cap")
-    return [e for e in got if name is None or e["name"] == name]
-
-
-def wait_event(s, name, count=1, timeout=20.0):
-    return s.wait_for(lambda: len(events(s, name)) >= count and events(s, name), timeout=timeout,
-                      interval=0.02, what=f"{count} {name} event(s)")

@@ -15,21 +15,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session  # noqa: E402
-from capture_common import ITEM, RECORD_EVENTS, TITLE, Standin, events, wait_event  # noqa: E402
+from harness import (QUIET, TITLE, WM_SETTLE, Checks, Session, record_events, recorded as events, settle,  # noqa: E402
+                     wait_recorded as wait_event)
+from capture_common import ITEM, Standin  # noqa: E402
+
+EVENTS = ("appraise-item", "appraise-hint", "save-equipped-weapon", "open-dump-bar", "deep-link-sync")
 
 NO_ITEM_HINT = "No PoE2 item under cursor \u2014 hover directly over an item in PoE2 and press Ctrl+D."
 WEAPON = "Item Class: Two Hand Maces\nRarity: Rare\nBrood Mallet\nKarui Maul\n--------\nPhysical Damage: 30-61\n"
-
-
-def viewable(s, wid):
-    return s.xwininfo(wid).get("Map State") == "IsViewable"
-
-
-def game_keys(standin, since):
-    """The key events the game received, once the stand-in has seen the last releases."""
-    time.sleep(0.3)
-    return standin.keys_since(since)
 
 
 def main():
@@ -38,9 +31,9 @@ def main():
     c = Checks()
     with Session(exe, wm=wm) as s:
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
-        s.eval(RECORD_EVENTS)
+        record_events(s, *EVENTS)
         c.equal(s.invoke("hide_overlay"), {"ok": None}, "hide_overlay")
-        s.wait_for(lambda: not viewable(s, wid), what="the overlay to be hidden")
+        s.wait_for(lambda: not s.viewable(wid), what="the overlay to be hidden")
         game = Standin(standin_exe, s.env)
         try:
             c.check(game.has_focus(), "the stand-in has the focus")
@@ -48,15 +41,15 @@ def main():
             # Ctrl+D over an item, D held long enough that the keystrokes go out while it is down.
             game.send("item " + json.dumps(ITEM))
             mark = game.mark()
-            game.press("ctrl+d", 400)
+            sent = game.press("ctrl+d", 400)
             got = wait_event(s, "appraise-item")
             c.equal([e["payload"] for e in got], [ITEM], "appraise-item carries the copied text")
-            keys = game_keys(game, mark)
+            keys = game.keys_released(mark, sent + 400)
             c.check(all(k.split()[1] in ("Control_L", "c") for k in keys), "the game receives only Ctrl and C",
                     str(keys))
             c.check("press c" in keys and "release c" in keys, "the game receives C", str(keys))
             c.check(game.has_focus(), "the game keeps the focus after the capture")
-            c.check(s.wait_for(lambda: viewable(s, wid), what="the overlay shown"), "the overlay is shown")
+            c.check(s.wait_for(lambda: s.viewable(wid), what="the overlay shown"), "the overlay is shown")
             if wm:
                 active = s.xprop("-root", "_NET_ACTIVE_WINDOW")
                 c.check(int(game.window, 16) == int(active.split()[-1], 16), "the game stays the active window",
@@ -75,18 +68,20 @@ def main():
             # Ctrl+Shift+E: Shift and E are released before C, so the game sees Ctrl+C.
             game.send("item " + json.dumps(WEAPON))
             mark = game.mark()
-            game.press("ctrl+shift+e", 400)
+            sent = game.press("ctrl+shift+e", 400)
             got = wait_event(s, "save-equipped-weapon")
             c.equal([e["payload"] for e in got], [WEAPON], "save-equipped-weapon carries the copied text")
-            keys = game_keys(game, mark)
+            keys = game.keys_released(mark, sent + 400)
             c.check(not any(k.split()[1] in ("e", "E", "d") for k in keys), "the game receives no E", str(keys))
             shift_up = keys.index("release Shift_L") if "release Shift_L" in keys else len(keys)
             c.check("press c" in keys and keys.index("press c") > shift_up, "Shift is up before C", str(keys))
 
-            # A held hotkey is one press.
-            game.press("alt+f", 1500)
-            time.sleep(2.0)
-            c.equal(len(events(s, "open-dump-bar")), 1, "holding Alt+F gives one press")
+            # A held hotkey is one press: the first arrives, and no other follows while Alt+F is held (1.5 s
+            # from the press) or after.
+            sent = game.press("alt+f", 1500)
+            wait_event(s, "open-dump-bar")
+            c.stays(lambda: len(events(s, "open-dump-bar")), 1, "holding Alt+F gives one press",
+                    seconds=max(0.0, sent / 1000 + 1.5 - time.time()) + QUIET)
             game.send("activate")
             s.wait_for(game.has_focus, what="the stand-in to take the focus back")
             if wm:
@@ -96,7 +91,8 @@ def main():
             # F5: "/hideout" into the chat, the player's text back on the clipboard.
             c.equal(s.invoke("set_hideout_hotkey", {"enabled": True}), {"ok": True}, "set_hideout_hotkey")
             game.send("own " + json.dumps("player's text"))
-            time.sleep(0.2)
+            s.wait_for(lambda: json.loads(game.ask("get", "clip")) == "player's text", timeout=10,
+                       what="the player's text on the clipboard")
             mark = game.mark()
             game.press("F5", 50)
             chat = game.wait(lambda l: l.startswith("chat "), 20, mark)
@@ -106,21 +102,21 @@ def main():
             c.equal(s.invoke("set_hideout_hotkey", {"enabled": False}), {"ok": False}, "F5 off")
             mark = game.mark()
             game.press("F5", 50)
-            time.sleep(0.6)
-            c.check(not any(l.startswith("chat ") for l in game.lines[mark:]), "F5 off types nothing")
+            game.wait(lambda l: l == "key release F5", 20, mark)  # F5 reaches the game itself
+            c.stays(lambda: [l for l in game.lines[mark:] if l.startswith("chat ")], [], "F5 off types nothing")
 
             if wm:
                 # Ctrl+D with the overlay minimised: it is restored and the game gets the foreground back.
                 s.invoke("minimize_overlay")
-                s.wait_for(lambda: not viewable(s, wid), what="the overlay to be minimised")
+                s.wait_for(lambda: not s.viewable(wid), what="the overlay to be minimised")
                 game.send("activate")
                 s.wait_for(game.has_focus, what="the stand-in to take the focus back")
                 game.send("item " + json.dumps(ITEM))
                 before = len(events(s, "appraise-item"))
                 game.press("ctrl+d", 60)
                 wait_event(s, "appraise-item", before + 1)
-                c.check(s.wait_for(lambda: viewable(s, wid), what="the overlay restored"), "the overlay is restored")
-                time.sleep(0.5)  # long enough for a late activation by the window manager to show
+                c.check(s.wait_for(lambda: s.viewable(wid), what="the overlay restored"), "the overlay is restored")
+                settle(WM_SETTLE)  # a late activation by the window manager shows by now
                 c.check(game.has_focus(), "the game has the focus again after the restore")
                 active = s.xprop("-root", "_NET_ACTIVE_WINDOW")
                 c.check(int(game.window, 16) == int(active.split()[-1], 16),
@@ -128,15 +124,14 @@ def main():
 
             # A second start with a link shows the hidden window and delivers the link once.
             s.invoke("hide_overlay")
-            s.wait_for(lambda: not viewable(s, wid), what="the overlay to be hidden")
+            s.wait_for(lambda: not s.viewable(wid), what="the overlay to be hidden")
             link = "tarvik://sync?build=druid/frost-wolf&lvl=30"
-            second = s.run_second([link, "--unrelated"])
+            second = s.run_second([link, "--unrelated"], effect=lambda: s.viewable(wid),
+                                  what="the window shown by the second start")
             c.equal(second.returncode, 0, "second start exits 0")
-            c.check(s.wait_for(lambda: viewable(s, wid), what="the window shown by the second start"),
-                    "second start shows the window")
+            c.check(second.effect, "second start shows the window")
             got = wait_event(s, "deep-link-sync")
-            time.sleep(0.5)
-            c.equal([e["payload"] for e in events(s, "deep-link-sync")], [link], "one deep-link-sync")
+            c.stays(lambda: [e["payload"] for e in events(s, "deep-link-sync")], [link], "one deep-link-sync")
         finally:
             game.stop()
     c.exit()

@@ -8,11 +8,10 @@ works.
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session  # noqa: E402
-from capture_common import ITEM, RECORD_EVENTS, TITLE, Standin, events, wait_event  # noqa: E402
+from harness import TITLE, Checks, Session, record_events, recorded, wait_recorded  # noqa: E402
+from capture_common import ITEM, Standin  # noqa: E402
 
 
 def main():
@@ -29,19 +28,18 @@ def main():
         s.launch()
         s.wait_for(lambda: s.find_window(TITLE), what="the overlay window")
         c.check(s.program.poll() is None, "the program runs although Ctrl+D is taken")
-        s.eval(RECORD_EVENTS)
+        record_events(s, "appraise-item", "appraise-hint", "open-dump-bar")
         game.send("activate")
         s.wait_for(game.has_focus, what="the stand-in to have the focus")
 
         game.send("item " + json.dumps(ITEM))
         mark = game.mark()
-        game.press("ctrl+d", 100)
-        time.sleep(1.0)
-        c.check("press d" in game.keys_since(mark), "Ctrl+D goes to the program that holds it")
-        c.equal(events(s, "appraise-item") + events(s, "appraise-hint"), [], "Ctrl+D does nothing here")
+        sent = game.press("ctrl+d", 100)
+        c.check("press d" in game.keys_released(mark, sent + 100), "Ctrl+D goes to the program that holds it")
+        c.stays(lambda: recorded(s, "appraise-item") + recorded(s, "appraise-hint"), [], "Ctrl+D does nothing here")
 
         game.press("alt+f", 100)
-        got = wait_event(s, "open-dump-bar")
+        got = wait_recorded(s, "open-dump-bar")
         c.equal(len(got), 1, "Alt+F is still registered")
     finally:
         if game:

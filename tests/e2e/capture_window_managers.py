@@ -17,8 +17,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session  # noqa: E402
-from capture_common import ITEM, RECORD_EVENTS, TITLE, Standin, events, wait_event  # noqa: E402
+from harness import (TITLE, WM_SETTLE, Checks, Session, record_events, recorded as events, settle,  # noqa: E402
+                     wait_recorded as wait_event)
+from capture_common import ITEM, Standin  # noqa: E402
 
 NOT_IN_GAME_HINT = ("Click inside Path of Exile 2 once, then hover items and press Ctrl+D "
                     "(Companion won't steal focus!).")
@@ -108,21 +109,17 @@ def describe(s, x, overlay, game):
             f"active {hex(active_window(s) or 0)}, overlay {s.xprop('-id', hex(overlay), '_NET_WM_STATE', 'WM_TRANSIENT_FOR')!r}")
 
 
-def viewable(s, wid):
-    return s.xwininfo(hex(wid)).get("Map State") == "IsViewable"
-
-
 def run_wm(c, exe, standin_exe, wm):
     with Session(exe, wm=wm) as s:
         overlay = int(s.wait_for(lambda: s.find_window(TITLE), what="the overlay window"), 16)
-        s.eval(RECORD_EVENTS)
+        record_events(s, "appraise-item", "appraise-hint", "open-dump-bar")
         x = _X(s.display)
         try:
             for fullscreen, pinned in CASES:
                 what = f"{wm}, game {'fullscreen' if fullscreen else 'windowed'}, {'pinned' if pinned else 'unpinned'}"
                 s.invoke("set_always_on_top", {"pinned": pinned})
                 s.invoke("hide_overlay")
-                s.wait_for(lambda: not viewable(s, overlay), what="the overlay to be hidden")
+                s.wait_for(lambda: not s.viewable(overlay), what="the overlay to be hidden")
                 game = Standin(standin_exe, s.env, ["--fullscreen", "1" if fullscreen else "0"])
                 try:
                     gid = int(game.window, 16)
@@ -134,8 +131,8 @@ def run_wm(c, exe, standin_exe, wm):
                     before = len(events(s, "appraise-item"))
                     game.press("ctrl+d", 60)
                     wait_event(s, "appraise-item", before + 1)
-                    s.wait_for(lambda: viewable(s, overlay), what=f"{what}: the overlay shown")
-                    time.sleep(0.6)  # a late restack or activation by the window manager shows by now
+                    s.wait_for(lambda: s.viewable(overlay), what=f"{what}: the overlay shown")
+                    settle(WM_SETTLE)  # a late restack or activation by the window manager shows by now
                     c.check(overlay_over_game(s, x, overlay, gid), f"{what}: the overlay is above the game",
                             describe(s, x, overlay, gid))
                     c.equal(active_window(s), gid, f"{what}: the game stays the active window")
@@ -147,7 +144,7 @@ def run_wm(c, exe, standin_exe, wm):
                     before = len(events(s, "appraise-item"))
                     game.press("ctrl+d", 60)
                     wait_event(s, "appraise-item", before + 1)
-                    time.sleep(0.6)
+                    settle(WM_SETTLE)  # a late restack or activation by the window manager shows by now
                     c.check(overlay_over_game(s, x, overlay, gid), f"{what}: a second Ctrl+D shows it above again",
                             describe(s, x, overlay, gid))
                     c.equal(active_window(s), gid, f"{what}: the game stays active after the second Ctrl+D")
@@ -157,7 +154,7 @@ def run_wm(c, exe, standin_exe, wm):
                         c.equal(s.invoke("set_always_on_top", {"pinned": True}), {"ok": True}, f"{what}: pin")
                         game.send("activate")
                         s.wait_for(lambda: active_window(s) == gid, what=f"{what}: the game active after pinning")
-                        time.sleep(0.6)
+                        settle(WM_SETTLE)  # a late restack by the window manager shows by now
                         c.check(overlay_over_game(s, x, overlay, gid), f"{what}: pinned, it stays above the game",
                                 describe(s, x, overlay, gid))
                         c.check(game.has_focus(), f"{what}: pinned, the game keeps the input focus")
@@ -176,7 +173,7 @@ def run_wm(c, exe, standin_exe, wm):
                 s.wait_for(lambda: active_window(s) == gid and game.has_focus(), what=f"{what}: the game active")
                 s.wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in s.xprop("-id", game.window, "_NET_WM_STATE"),
                            what=f"{what}: the game fullscreen")
-                time.sleep(0.6)
+                settle(WM_SETTLE)  # a late restack by the window manager over the overlay shows by now
                 c.check(overlay_over_game(s, x, overlay, gid), f"{what}: the overlay is above the game",
                         describe(s, x, overlay, gid))
                 c.equal(active_window(s), gid, f"{what}: the game stays the active window")
@@ -209,8 +206,7 @@ def run_wm(c, exe, standin_exe, wm):
                 c.equal(s.invoke("set_hideout_hotkey", {"enabled": True}), {"ok": True}, f"{wm}: F5 on")
                 s.eval("(window.__typed = '', document.addEventListener('keydown', e => window.__typed += e.key), 1)")
                 game.press("F5", 50)
-                time.sleep(0.8)
-                c.equal(s.eval("window.__typed"), "", f"{wm}: F5 with the overlay in front types nothing into it")
+                c.stays(lambda: s.eval("window.__typed"), "", f"{wm}: F5 with the overlay in front types nothing into it")
                 s.invoke("set_hideout_hotkey", {"enabled": False})
             finally:
                 game.stop()

@@ -8,25 +8,19 @@ import os
 import subprocess
 import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "dev_sites"))
 from capture_common import Standin  # noqa: E402
-from harness import Checks, Session, _end  # noqa: E402
-from steam_home import SteamHome, enter_zone  # noqa: E402
+from harness import Checks, Session, text_of  # noqa: E402
+from steam_home import LOG_QUIET, SteamHome, enter_zone  # noqa: E402
 import data_site  # noqa: E402
 
 SITE = os.path.join(data_site.default_root(), "poe2", "data")
 BUILD = "druid/frost-wolf"
 JACKPOT = ('"\\+[2-7] to level of|\\+[3-9]\\d to spirit|(2[5-9]|3[0-5])% increased move|(2\\d|[3-9]\\d)% '
            'increased rarity|\\+(1[1-9]|[2-9]\\d)% to all elemental|charm slot"')
-
-
-def text_of(s, testid):
-    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
-    return t.strip() if isinstance(t, str) else t
 
 
 def read(path):
@@ -48,9 +42,10 @@ def main():
         s.wait_for(lambda: "Clearfell" in (text_of(s, "header-line") or ""), what="the zone at start")
 
         # A sync link as a second start.
-        second = s.run_second([f"tarvik://sync?build={BUILD}&lvl=45"])
+        second = s.run_second([f"tarvik://sync?build={BUILD}&lvl=45"], effect=lambda: text_of(s, "sync-message"),
+                              what="the success box")
         c.equal(second.returncode, 0, "second start exits 0")
-        msg = s.wait_for(lambda: text_of(s, "sync-message"), timeout=30, what="the success box")
+        msg = second.effect
         c.equal(msg, "Synced Loot Filter + Lv 45 .build directly into PoE2!", "success box text")
         filt = os.path.join(home.game_folder, "Tarvik-druid-frost-wolf.filter")
         build = os.path.join(home.game_folder, "BuildPlanner", "tarvik-frost-wolf-lv45.build")
@@ -72,8 +67,8 @@ def main():
         c.check(all(t in " ".join(lines) for t in ("Tawhoa's Test", "Tasalio's Test", "Ngamahu's Test")),
                 "the three trials are pending", str(lines))
         home.append("[SCENE] Set Source [(unknown)]", "[SCENE] Set Source [Act 4]")
-        time.sleep(3.5)
-        c.check("Halls of the Dead(Lv 52)" in (text_of(s, "zone-line") or ""), "a login scene keeps the zone")
+        c.stays(lambda: "Halls of the Dead(Lv 52)" in (text_of(s, "zone-line") or ""), True, "a login scene keeps the zone",
+                seconds=LOG_QUIET)
         c.equal(s.eval("document.querySelectorAll('[data-testid=zone-bonus-line]').length"), 3, "the banner stays")
 
         # Alt+F opens the sweep; a click copies the exact expression.
@@ -87,7 +82,7 @@ def main():
         c.equal(clip, JACKPOT, "the clipboard holds the exact expression")
 
         # A link that starts the program is acted on once the page and its build list are there.
-        _end(s.program.pid)
+        s.end_program()
         s.launch(["tarvik://sync?build=frost-wolf&lvl=30"])
         msg = s.wait_for(lambda: text_of(s, "sync-message"), timeout=30, what="the success box after a launch")
         c.equal(msg, "Synced Loot Filter + Lv 30 .build directly into PoE2!", "a launching link syncs")

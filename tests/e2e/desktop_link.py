@@ -11,8 +11,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, _end  # noqa: E402
-from shell_second_instance import RECORD, TITLE  # noqa: E402
+from harness import TITLE, Checks, Session, _end, record_events  # noqa: E402
+from shell_second_instance import links  # noqa: E402
 
 LINK = "tarvik://sync?build=druid/frost-wolf&lvl=60"
 
@@ -39,13 +39,12 @@ def main():
     try:
         s.start()
         s.wait_for(lambda: s.find_window(TITLE), what="the window")
-        s.eval(RECORD)
+        record_events(s, "deep-link-sync")
         c.equal(open_link(), (0, ""), "the desktop finds the link's handler")
-        s.wait_for(lambda: s.eval("window.__links.length ? window.__links : null"), timeout=30, what="deep-link-sync")
-        c.equal(s.eval("window.__links"), [LINK], "the running program's page gets the link once")
+        s.wait_for(lambda: links(s), timeout=30, what="deep-link-sync")
+        c.stays(lambda: links(s), [LINK], "the running program's page gets the link once")
 
-        _end(s.program.pid)
-        s.program.wait(10)
+        s.end_program()
         c.check(not s.find_window(TITLE), "no window once the program ended")
         c.equal(open_link()[0], 0, "a link with no program running")
         started = s.wait_for(lambda: s.find_window(TITLE), timeout=60, what="the program started by the link")

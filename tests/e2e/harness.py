@@ -12,7 +12,11 @@ through the test build's eval socket.
         s.invoke("set_always_on_top", {"pinned": True})   # -> {"ok": value} or {"err": text}
         s.wait_for(lambda: s.eval("1") == 1)  # polls until truthy, returns the value
         s.xprop("-root", "_NET_ACTIVE_WINDOW")
-        s.run_second(["tarvik://x"])          # a second start in the same session -> CompletedProcess
+        s.run_second(["tarvik://x"], effect=lambda: ...)   # a second start in the same session, once the
+                                              # running instance shows the hand-over's effect
+        s.reload_page("localStorage.setItem('k', 'v')")   # returns once the new document is up
+        s.wait_stored("k")                    # the key has reached the storage file on disk
+        c.stays(lambda: s.eval("window.__n"), 1, "no second delivery")   # a negative check over QUIET seconds
 
 Every process the harness starts is ended by its process id in stop() (also on exceptions).
 """
@@ -28,6 +32,13 @@ import threading
 import time
 
 DEFAULT_TIMEOUT = 60.0
+TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+
+# Negative checks wait on purpose: this long the program is given to do what it must not (deliver twice,
+# show a hidden window, send a search again) before the check looks.
+QUIET = 1.5
+# This long a window manager is given to restack or activate a window late, before the stacking is checked.
+WM_SETTLE = 0.6
 
 # The window managers a test can run under Xvfb: the command and what it needs in its own environment.
 # Compositing stays off (there is no GPU); KWin and xfwm4 reach their settings over the session bus.
@@ -86,6 +97,14 @@ def _end(pid, grace=3.0):
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
+
+
+def _end_tree(pid):
+    """Ends a process and then the processes that were below it."""
+    below = _descendants(pid)
+    _end(pid)
+    for p in below:
+        _end(p, grace=1.0)
 
 
 class Session:
@@ -329,10 +348,78 @@ class Session:
         """Waits for the program to end; returns its exit code."""
         return self.program.wait(timeout)
 
-    def run_second(self, args=(), timeout=30.0, hook=False):
-        """A second start of the program in the same session; returns the CompletedProcess."""
+    def run_second(self, args=(), timeout=30.0, effect=None, what="the hand-over's effect"):
+        """A second start of the program in the same session; returns the CompletedProcess. With `effect`,
+        a second start that exits 0 returns once effect() is true (the running instance acted on what was
+        handed over); its value is in the result's `effect`, the second start's own run time in `seconds`."""
         cmd = [self.exe] + list(args)
-        return subprocess.run(cmd, env=self.env, cwd=self.tmp, capture_output=True, timeout=timeout)
+        started = time.time()
+        done = subprocess.run(cmd, env=self.env, cwd=self.tmp, capture_output=True, timeout=timeout)
+        done.seconds = time.time() - started
+        done.effect = None
+        if effect is not None and done.returncode == 0:
+            done.effect = self.wait_for(effect, timeout=DEFAULT_TIMEOUT, what=what)
+        return done
+
+    def end_program(self):
+        """Ends the running program and the processes below it (its web view's), by their ids."""
+        self._close_socket()
+        _end_tree(self.program.pid)
+        self.program.wait(10)
+
+    def delivered(self, event):
+        """The payloads of `event` the program handed to its page so far, in order (the test build prints
+        each delivery)."""
+        prefix = f"TARVIK_EVENT {event} "
+        return [json.loads(line[len(prefix):]) for line in list(self.stdout_lines) if line.startswith(prefix)]
+
+    # ---- the page ----
+
+    def new_document(self):
+        """Whether the page is a document loaded after the last reload_page() or mark_document(): unmarked,
+        loaded, mounted and with the bridge's event entry."""
+        try:
+            return self.eval("window.__tarvik_old_document === undefined && document.readyState === 'complete'"
+                             " && window.__TARVIK_IPC__ !== undefined && document.querySelectorAll('#app *').length > 0")
+        except EvalError:  # the eval socket answers errors while no document is there
+            return False
+
+    def mark_document(self):
+        """Marks the current document; wait_new_document() then waits for one without the mark."""
+        self.eval("(window.__tarvik_old_document = true, 1)")
+
+    def wait_new_document(self, timeout=DEFAULT_TIMEOUT, what="the new document"):
+        self.wait_for(self.new_document, timeout=timeout, what=what)
+
+    def reload_page(self, before="", timeout=DEFAULT_TIMEOUT):
+        """Evaluates the expression `before` (storage writes, say), reloads the page and returns once the
+        new document is loaded and mounted."""
+        self.eval("(window.__tarvik_old_document = true, %slocation.reload(), 1)" % (before + ", " if before else ""))
+        self.wait_new_document(timeout=timeout, what="the reloaded page")
+
+    def storage_files(self):
+        """The files WebKit keeps the page's local storage in (under the program's data folder)."""
+        out = []
+        for folder, _dirs, files in os.walk(self.env["XDG_DATA_HOME"]):
+            if "localstorage" in folder.lower():
+                out += [os.path.join(folder, f) for f in files]
+        return out
+
+    def stored(self, key):
+        """Whether the local storage files on disk hold `key` (WebKit writes them a while after setItem)."""
+        forms = (key.encode(), key.encode("utf-16-le"))
+        for path in self.storage_files():
+            try:
+                with open(path, "rb") as f:
+                    data = f.read()
+            except OSError:
+                continue
+            if any(form in data for form in forms):
+                return True
+        return False
+
+    def wait_stored(self, key, timeout=DEFAULT_TIMEOUT):
+        self.wait_for(lambda: self.stored(key), timeout=timeout, what=f"{key} in the storage file")
 
     # ---- X ----
 
@@ -363,6 +450,10 @@ class Session:
                 fields[k.strip()] = v.strip()
         return fields
 
+    def viewable(self, wid):
+        """Whether the window (X id as hex text or number) is mapped and viewable."""
+        return self.xwininfo(wid if isinstance(wid, str) else hex(wid)).get("Map State") == "IsViewable"
+
     def close_window(self, wid):
         """Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW)."""
         send_delete_window(self.display, int(wid, 16))
@@ -377,10 +468,7 @@ class Session:
         self._close_socket()
         prog = self.procs.get("program")
         if prog is not None:
-            below = _descendants(prog.pid)
-            _end(prog.pid)
-            for pid in below:
-                _end(pid, grace=1.0)
+            _end_tree(prog.pid)
         for name in ("xcompmgr", "wm", "weston", "dbus", "xvfb"):
             p = self.procs.get(name)
             if p is not None and p.poll() is None:
@@ -463,6 +551,11 @@ def _client_message(display, window, message_type, data, to_root):
         x11.XCloseDisplay(dpy)
 
 
+def settle(seconds):
+    """Waits on purpose, for a negative check: gives the program `seconds` to do something it must not."""
+    time.sleep(seconds)
+
+
 class Checks:
     """Collects failed checks so that one run reports all of them; exit() ends the script."""
 
@@ -481,9 +574,106 @@ class Checks:
     def equal(self, actual, expected, what):
         return self.check(actual == expected, what, f"got {actual!r}, expected {expected!r}")
 
+    def stays(self, read, expected, what, seconds=QUIET, interval=0.1):
+        """A negative check: read() keeps giving `expected` for `seconds` (the time the program is given to
+        do what it must not); the first other value fails it."""
+        deadline = time.time() + seconds
+        while True:
+            value = read()
+            if value != expected or time.time() >= deadline:
+                return self.equal(value, expected, what)
+            time.sleep(interval)
+
     def exit(self):
         print(f"{self.passed} passed, {len(self.failed)} failed")
         sys.exit(1 if self.failed else 0)
+
+
+# Wraps the page's event entry once (every event it is handed, with the time) and listens to the events named.
+_RECORD = """(async () => {
+  if (!window.__recorded) {
+    window.__recorded = [];
+    const dispatch = window.__TARVIK_IPC__.dispatch;
+    window.__TARVIK_IPC__.dispatch = (name, payload) => {
+      window.__recorded.push({name, payload, t: Date.now()});
+      return dispatch(name, payload);
+    };
+  }
+  const ids = [];
+  for (const event of %s)
+    ids.push(JSON.parse(await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event}})));
+  return ids;
+})()"""
+
+
+def record_events(s, *events):
+    """Records the events the page is handed from now on and listens to `events` (the listeners are in place
+    when this returns); returns the listener ids."""
+    return s.eval(_RECORD % json.dumps(list(events)))
+
+
+def recorded(s, name=None):
+    """The recorded events ({name, payload, t}), of one name or all."""
+    return [e for e in s.eval("window.__recorded") if name is None or e["name"] == name]
+
+
+def wait_recorded(s, name, count=1, timeout=20.0):
+    """The recorded events of `name`, once there are at least `count`."""
+    return s.wait_for(lambda: len(recorded(s, name)) >= count and recorded(s, name), timeout=timeout,
+                      interval=0.02, what=f"{count} {name} event(s)")
+
+
+def text_of(s, testid):
+    """The shown text of the page's element with that test id (trimmed), or None."""
+    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
+    return t.strip() if isinstance(t, str) else t
+
+
+def click_button(s, label):
+    """Clicks the page's button whose text is `label`; whether there was one."""
+    return s.eval("(() => { const b = [...document.querySelectorAll('button')].find(x => x.textContent.trim() === %s);"
+                  " if (!b) return false; b.click(); return true; })()" % json.dumps(label))
+
+
+def documents_loaded(s):
+    """Whether the page has its documents (the footer names the exchange rate)."""
+    return "1 Div" in (text_of(s, "footer-line") or "")
+
+
+# Resolves once fonts and images are loaded, a new card's flash is over, every finite animation or transition
+# has ended, and two frames have been drawn since.
+_PAINTED = """(async () => {
+  await document.fonts.ready;
+  while (document.querySelector('[data-flash="true"]')) await new Promise((r) => setTimeout(r, 50));
+  await Promise.all([...document.images].map((i) => i.complete ? null : new Promise((r) => { i.onload = i.onerror = r; })));
+  await Promise.all(document.getAnimations()
+    .filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity)
+    .map((a) => a.finished.catch(() => null)));
+  for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(() => r()));
+  return true;
+})()"""
+
+
+def shoot(s, out, name, screen=False):
+    """Saves the program's window (or the whole screen) as OUT/NAME.png once the page has painted."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                    "tools"))
+    import x11_screenshot
+    s.wait_for(lambda: s.eval(_PAINTED), what="the page to be painted")
+    os.environ["DISPLAY"] = s.display
+    x11_screenshot.capture(os.path.join(out, name + ".png"), None if screen else int(s.find_window(TITLE), 16))
+
+
+def start_dev_sites(*args):
+    """scripts/dev-sites with `args`, once it says it is ready (end it with _end(sites.pid))."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    sites = subprocess.Popen([sys.executable, os.path.join(root, "scripts", "dev-sites"), *args],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    for raw in sites.stdout:
+        if raw.startswith(b"dev sites ready"):
+            return sites
+    _end(sites.pid)
+    raise RuntimeError("the dev sites did not start")
 
 
 def each_window_and_text_size(s):
@@ -493,8 +683,7 @@ def each_window_and_text_size(s):
         if size == "small":
             s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
         for scale in ("100", "145"):
-            s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '%s'), location.reload(), 1)" % scale)
-            time.sleep(1)
+            s.reload_page("localStorage.setItem('tarvik_ui_scale_v1', '%s')" % scale)
             yield size, scale
 
 

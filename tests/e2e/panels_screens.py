@@ -8,21 +8,14 @@ one (540 x 440). The items arrive as the hotkey's "appraise-item" event does.
 """
 import json
 import os
-import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from harness import Session, _end  # noqa: E402
-import x11_screenshot  # noqa: E402
+from harness import Session, _end, documents_loaded, shoot, start_dev_sites  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
-
-
 
 def fixture(name):
     with open(os.path.join(FIXTURES, name + ".txt"), encoding="utf-8") as f:
@@ -43,41 +36,23 @@ CASES = [
 ]
 
 
-def shoot(s, out, name):
-    wid = s.find_window(TITLE)
-    os.environ["DISPLAY"] = s.display
-    time.sleep(1.0)
-    x11_screenshot.capture(os.path.join(out, name + ".png"), int(wid, 0) if isinstance(wid, str) else wid)
-
-
-def start_sites():
-    sites = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "dev-sites")], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL)
-    for raw in sites.stdout:
-        if raw.startswith(b"dev sites ready"):
-            return sites
-    _end(sites.pid)
-    raise RuntimeError("the dev sites did not start")
-
-
 def main():
     exe, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    sites = start_sites()
+    sites = start_dev_sites()
     try:
         with Session(exe, wm=True, compositor=True) as s:
-            s.wait_for(lambda: s.eval("/1 Div/.test(document.body.innerText)"), timeout=30, what="the feeds")
+            s.wait_for(lambda: documents_loaded(s), timeout=30, what="the feeds")
             saved = fixture("rare-bow-advanced").strip()
             for size in ("default", "small"):
                 if size == "small":
                     s.invoke("plugin:window|set_size", {"width": 540, "height": 440})
                 for scale in ("100", "145"):
                     for name, build, text, panel in CASES:
-                        s.eval("(localStorage.setItem('tarvik_ui_scale_v1', %s), localStorage.setItem('tarvik_active_build', %s),"
-                               " localStorage.setItem('tarvik_equipped_weapon', %s), location.reload(), 1)"
-                               % (json.dumps(scale), json.dumps(build), json.dumps(saved)))
-                        time.sleep(1)
-                        s.wait_for(lambda: s.eval("/1 Div/.test(document.body.innerText)"), timeout=30, what="the feeds")
+                        s.reload_page("localStorage.setItem('tarvik_ui_scale_v1', %s), localStorage.setItem('tarvik_active_build', %s),"
+                                      " localStorage.setItem('tarvik_equipped_weapon', %s)"
+                                      % (json.dumps(scale), json.dumps(build), json.dumps(saved)))
+                        s.wait_for(lambda: documents_loaded(s), timeout=30, what="the feeds")
                         if text is None:
                             s.eval("([...document.querySelectorAll('button')].find(b => /Try T15 Map/.test(b.textContent)).click(), 1)")
                         else:

@@ -12,9 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, _descendants, exe_from_argv  # noqa: E402
-
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+from harness import TITLE, Checks, Session, _descendants, exe_from_argv, settle  # noqa: E402
 
 
 def entry(i, name, text):
@@ -46,14 +44,6 @@ def kill_content_process(s):
     return pids
 
 
-def new_document(s):
-    """The page is loaded again (the old document's marker is gone) and mounted."""
-    try:
-        return s.eval("window.__before === undefined && document.querySelectorAll('#app *').length > 0")
-    except Exception:  # noqa: BLE001 - the eval socket answers errors while no page is there
-        return False
-
-
 RING = "Item Class: Rings\nRarity: Rare\nStorm Coil\nSapphire Ring\n--------\nItem Level: 80\n"
 
 
@@ -70,9 +60,8 @@ def main():
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the window")
         s.wait_for(lambda: s.eval("document.querySelectorAll('#app *').length > 0"), what="the page to mount")
         # The player's state, stored as the page stores it, then taken up by the page at its start.
-        s.eval("(localStorage.setItem('tarvik_ui_scale_v1', '145'), localStorage.setItem('tarvik_always_on_top_v1', '1'),"
-               f" localStorage.setItem('tarvik_appraisal_history_v1', {json.dumps(json.dumps(HISTORY))}),"
-               " location.reload(), 1)")
+        s.reload_page("localStorage.setItem('tarvik_ui_scale_v1', '145'), localStorage.setItem('tarvik_always_on_top_v1', '1'),"
+                      f" localStorage.setItem('tarvik_appraisal_history_v1', {json.dumps(json.dumps(HISTORY))})")
         s.wait_for(lambda: "_NET_WM_STATE_ABOVE" in s.xprop("-id", wid, "_NET_WM_STATE"), what="the pin restored")
         names_before = history_names(s)
         font_before = s.eval("getComputedStyle(document.documentElement).fontSize")
@@ -82,11 +71,11 @@ def main():
         # One death: the page comes back by itself, with the same state.
         s.invoke("set_always_on_top", {"pinned": False})
         s.wait_for(lambda: "_NET_WM_STATE_ABOVE" not in s.xprop("-id", wid, "_NET_WM_STATE"), what="unpinned")
-        s.eval("(window.__before = 1, 1)")
+        s.mark_document()
         killed = kill_content_process(s)
         c.check(bool(killed), "the content process was found and killed")
         died = time.time()
-        s.wait_for(lambda: new_document(s), timeout=15, what="the page to come back")
+        s.wait_new_document(timeout=15, what="the page to come back")
         c.check(time.time() - died < 10, "the page comes back within seconds", f"{time.time() - died:.1f} s")
         c.equal(s.find_window(TITLE), wid, "the same window")
         c.equal(s.eval("localStorage.getItem('tarvik_ui_scale_v1')"), "145", "the stored text size is kept")
@@ -98,12 +87,12 @@ def main():
 
         # A loop: it keeps dying; after the reloads allowed within a minute the program gives up.
         for _ in range(2):
-            s.eval("(window.__before = 1, 1)")
+            s.mark_document()
             kill_content_process(s)
-            s.wait_for(lambda: new_document(s), timeout=15, what="the page to come back again")
+            s.wait_new_document(timeout=15, what="the page to come back again")
         kill_content_process(s)
         s.wait_for(lambda: "not reloading it" in s.stderr_text(), timeout=10, what="the crash loop to be noticed")
-        time.sleep(2.5)
+        settle(2.5)  # time for the reload the program must not make
         c.equal(content_processes(s), [], "no content process is started again")
         c.check(s.program.poll() is None, "the program runs on (its tray can still quit it)")
         c.equal(s.xwininfo(wid).get("Map State"), "IsViewable", "the window stays, showing the message")

@@ -5,16 +5,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, exe_from_argv  # noqa: E402
-
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
-
-
-def map_state(s, wid):
-    return s.xwininfo(wid).get("Map State")
+from harness import TITLE, Checks, Session, exe_from_argv  # noqa: E402
 
 
 def main():
@@ -22,14 +15,13 @@ def main():
     exe = exe_from_argv()
     with Session(exe, wm=True) as s:
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the window")
-        s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be mapped")
+        s.wait_for(lambda: s.viewable(wid), what="the window to be mapped")
 
         c.equal(s.invoke("hide_overlay"), {"ok": None}, "hide_overlay replies null")
-        s.wait_for(lambda: map_state(s, wid) != "IsViewable", what="the window to be hidden")
-        time.sleep(0.5)
-        c.check(s.program.poll() is None, "hidden window keeps the program running")
+        s.wait_for(lambda: not s.viewable(wid), what="the window to be hidden")
+        c.stays(lambda: s.program.poll(), None, "hidden window keeps the program running")
         c.equal(s.invoke("plugin:window|show"), {"ok": None}, "show replies null")
-        s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be shown again")
+        s.wait_for(lambda: s.viewable(wid), what="the window to be shown again")
 
         c.equal(s.invoke("minimize_overlay"), {"ok": None}, "minimize_overlay replies null")
         s.wait_for(lambda: s.invoke("plugin:window|is_minimized") == {"ok": True}, what="the window to be minimised")
@@ -40,6 +32,7 @@ def main():
         s.eval("(localStorage.setItem('tarvik_e2e_v1', 'kept'), 1)")
         pid = s.program.pid
         s.expect_restart()
+        # The restart is asked for a little later, so that this eval's reply leaves before the program re-executes.
         s.eval("(setTimeout(() => window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:process|restart', args: {}}), 800), 1)")
         s.wait_ready()
         c.equal(s.program.pid, pid, "restart re-executes the same process")
@@ -47,8 +40,8 @@ def main():
 
         # Closing the window (the window manager's close) ends the program with 0.
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the window after restart")
-        s.wait_for(lambda: map_state(s, wid) == "IsViewable", what="the window to be mapped after restart")
-        time.sleep(1.5)  # let the storage write reach the disk
+        s.wait_for(lambda: s.viewable(wid), what="the window to be mapped after restart")
+        s.wait_stored("tarvik_e2e_v1")
         s.close_window(wid)
         c.equal(s.wait_exit(timeout=20), 0, "closing window main exits with 0")
 

@@ -12,9 +12,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, exe_from_argv  # noqa: E402
-
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
+from harness import TITLE, Checks, Session, exe_from_argv, record_events, recorded  # noqa: E402
 
 
 def windows(s):
@@ -22,19 +20,14 @@ def windows(s):
     return sum(1 for line in out.splitlines() if f'"{TITLE}"' in line)
 
 
-RECORD = """(async () => {
-  await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event: 'deep-link-sync'}});
-  window.__links = [];
-  const dispatch = window.__TARVIK_IPC__.dispatch;
-  window.__TARVIK_IPC__.dispatch = (name, payload) => { if (name === 'deep-link-sync') window.__links.push(payload); return dispatch(name, payload); };
-  return true;
-})()"""
+def links(s):
+    """The "deep-link-sync" payloads the page recorded."""
+    return [e["payload"] for e in recorded(s, "deep-link-sync")]
 
 
 def delivered_links(s):
-    """The "deep-link-sync" payloads the page received, in order (the test build prints each delivery)."""
-    prefix = "TARVIK_EVENT deep-link-sync "
-    return [json.loads(l[len(prefix):]) for l in list(s.stdout_lines) if l.startswith(prefix)]
+    """The "deep-link-sync" payloads handed to the page, in order (also to a document since replaced)."""
+    return s.delivered("deep-link-sync")
 
 
 def instance_listening(s):
@@ -56,20 +49,17 @@ def main():
     with Session(exe_from_argv(), wm=True) as s:
         s.wait_for(lambda: s.find_window(TITLE), what="the window")
         before = windows(s)
-        s.eval(RECORD)
+        record_events(s, "deep-link-sync")
         link = "tarvik://sync?build=druid/frost-wolf&lvl=60"
-        t0 = time.time()
-        second = s.run_second([link, "--unrelated", "TARVIK://sync?build=x"])
+        second = s.run_second([link, "--unrelated", "TARVIK://sync?build=x"], effect=lambda: links(s),
+                              what="deep-link-sync")
         c.equal(second.returncode, 0, "second start exits 0")
-        c.check(time.time() - t0 < 15, "second start ends promptly")
-        time.sleep(1.0)
-        c.equal(windows(s), before, "no second window")
+        c.check(second.seconds < 15, "second start ends promptly", second.seconds)
+        c.check(bool(second.effect), "hand-over reached the running instance")
+        c.stays(lambda: windows(s), before, "no second window")
         c.check(s.program.poll() is None, "first instance still runs")
         c.equal(s.eval("1 + 1"), 2, "first instance still answers")
-        got = s.wait_for(lambda: s.eval("window.__links.length ? window.__links : null"), what="deep-link-sync")
-        time.sleep(0.5)
-        c.equal(s.eval("window.__links"), [link], "one deep-link-sync with the link's full text")
-        c.check(bool(got), "hand-over reached the running instance")
+        c.stays(lambda: links(s), [link], "one deep-link-sync with the link's full text")
 
         # A running instance that does not answer (stopped): the second start gives up, says why and exits
         # non-zero; its arguments are not acted on once the instance runs again.
@@ -80,8 +70,7 @@ def main():
         c.check(stuck.returncode != 0, "second start fails when the instance does not answer", stuck.returncode)
         c.check(time.time() - t0 < 20, "and gives up in time", time.time() - t0)
         c.check(b"did not take the arguments" in stuck.stderr, "the failure is reported", stuck.stderr)
-        time.sleep(1.0)
-        c.equal(s.eval("window.__links"), [link], "the abandoned hand-over is not delivered late")
+        c.stays(lambda: links(s), [link], "the abandoned hand-over is not delivered late")
 
         # Arguments longer than the hand-over takes: refused at once, with a clear message.
         t0 = time.time()
@@ -101,12 +90,10 @@ def main():
         s.wait_for(lambda: s.eval("location.pathname") == "/tarvik-icon.webp", what="the page to be away")
         away = s.run_second([away_link])
         c.equal(away.returncode, 0, "second start while the page is away exits 0")
-        time.sleep(1.0)
-        c.equal(len(delivered_links(s)), before, "nothing is delivered while no page listens")
+        c.stays(lambda: len(delivered_links(s)), before, "nothing is delivered while no page listens")
         s.eval("location.href = %s, true" % json.dumps(home))
         s.wait_for(lambda: len(delivered_links(s)) > before, timeout=30, what="the kept link")
-        time.sleep(1.5)
-        c.equal(delivered_links(s)[before:], [away_link], "the kept link reaches the page once")
+        c.stays(lambda: delivered_links(s)[before:], [away_link], "the kept link reaches the page once")
 
         # A killed instance leaves its socket behind; the next start takes over cleanly. A link handed over
         # while that start's page is still loading reaches the page once it listens.
@@ -134,8 +121,7 @@ def main():
                     (early["at"], s.ready_at))
         c.equal(s.eval("document.title"), TITLE, "start after a killed instance")
         s.wait_for(lambda: delivered_links(s), timeout=30, what="the early link")
-        time.sleep(1.5)
-        c.equal(delivered_links(s), [early_link], "the link handed over while the page loaded arrives once")
+        c.stays(lambda: delivered_links(s), [early_link], "the link handed over while the page loaded arrives once")
         again = s.run_second([])
         c.equal(again.returncode, 0, "second start of the new instance exits 0")
     c.exit()

@@ -11,12 +11,11 @@ too, appraises its item and leaves the game the focus.
 import json
 import os
 import subprocess
-import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, _descendants, _end  # noqa: E402
-from capture_common import ITEM, RECORD_EVENTS, TITLE, Standin, wait_event  # noqa: E402
+from harness import TITLE, Checks, Session, record_events, wait_recorded  # noqa: E402
+from capture_common import ITEM, Standin  # noqa: E402
 
 
 def main():
@@ -30,10 +29,7 @@ def main():
 
         # The same session without Xwayland: no X display to open (once the first program has ended, so
         # that this start does not hand over to it).
-        below = _descendants(s.program.pid)
-        _end(s.program.pid)
-        for pid in below:
-            _end(pid, grace=1.0)
+        s.end_program()
         env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
         r = subprocess.run([s.exe], env=env, capture_output=True, text=True, timeout=60, cwd=s.tmp)
         c.check(r.returncode != 0, "no X display: the program ends with an error", r.returncode)
@@ -42,16 +38,16 @@ def main():
 
     with Session(exe, wayland="nested") as s:
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the overlay's window on the Xwayland display")
-        s.eval(RECORD_EVENTS)
+        record_events(s, "appraise-item")
         game = Standin(standin_exe, s.env)
         try:
             game.send("item " + json.dumps(ITEM))
             s.wait_for(game.has_focus, what="the stand-in to have the focus")
             # weston hands the stand-in its keyboard focus a little after the X focus, and Xwayland then
             # resets the keyboard state: keys sent before that are lost.
-            time.sleep(1.0)
+            game.wait_keyboard()
             game.press("ctrl+d", 60)
-            got = wait_event(s, "appraise-item")
+            got = wait_recorded(s, "appraise-item")
             c.equal([e["payload"] for e in got], [ITEM], "Ctrl+D on Xwayland appraises the game's item")
             c.equal(s.xwininfo(wid).get("Map State"), "IsViewable", "the overlay is shown")
             c.check(game.has_focus(), "the game keeps the focus")

@@ -5,17 +5,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, exe_from_argv  # noqa: E402
+from harness import TITLE, Checks, Session, exe_from_argv, record_events, recorded  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 
-LISTEN = """(async () => {
-  const r = await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event: 'e2e-ping'}});
-  window.__e2e = [];
-  const dispatch = window.__TARVIK_IPC__.dispatch;
-  window.__TARVIK_IPC__.dispatch = (name, payload) => { if (name === 'e2e-ping') window.__e2e.push(payload); return dispatch(name, payload); };
-  return JSON.parse(r);
-})()"""
+def pings(s):
+    return [e["payload"] for e in recorded(s, "e2e-ping")]
 
 
 def main():
@@ -78,22 +72,20 @@ def main():
 
         # The page never navigates away: an external address stays out of the web view.
         s.eval("(location.href = 'file:///etc/hostname', 1)")
-        s.eval("new Promise(r => setTimeout(() => r(1), 500))")
-        c.equal(s.eval("location.href"), "tarvik-app://localhost/index.html", "navigation away is dropped")
+        c.stays(lambda: s.eval("location.href"), "tarvik-app://localhost/index.html", "navigation away is dropped")
 
         # Events: to every listener at the moment of emission.
         r = s.invoke("plugin:event|listen", {"event": "bad name"})
         c.check("err" in r and "invalid" in r["err"], "event name outside the rule refused", r)
-        listener = s.eval(LISTEN)
+        listener = record_events(s, "e2e-ping")[0]
         c.check(isinstance(listener, int), "listen answers an id", listener)
         c.equal(s.invoke("plugin:event|emit", {"event": "e2e-ping", "payload": {"n": 1, "text": "caf\u00e9 \u2014 \u2028"}}),
                 {"ok": None}, "emit accepted")
-        got = s.wait_for(lambda: s.eval("window.__e2e.length ? window.__e2e : null"), what="the event")
+        got = s.wait_for(lambda: pings(s), what="the event")
         c.equal(got, [{"n": 1, "text": "caf\u00e9 \u2014 \u2028"}], "event payload delivered intact")
         s.invoke("plugin:event|unlisten", {"event": "e2e-ping", "id": listener})
         s.invoke("plugin:event|emit", {"event": "e2e-ping", "payload": 2})
-        s.eval("new Promise(r => setTimeout(() => r(1), 300))")
-        c.equal(s.eval("window.__e2e.length"), 1, "no delivery after unlisten")
+        c.stays(lambda: len(pings(s)), 1, "no delivery after unlisten")
     c.exit()
 
 

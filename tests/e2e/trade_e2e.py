@@ -22,14 +22,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
 from capture_common import Standin  # noqa: E402
-from harness import Checks, Session, each_window_and_text_size  # noqa: E402
+from harness import (TITLE, Checks, Session, click_button as click_text, documents_loaded,  # noqa: E402
+                     each_window_and_text_size, settle, shoot as shoot_window, text_of)
 import data_site  # noqa: E402
 import trade2_standin  # noqa: E402
-import x11_screenshot  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 FIXTURES = os.path.join(ROOT, "web", "src", "lib", "item", "__fixtures__")
 BUILD = "witch/minion-army-infernalist"
 RATE_LIMIT_TEXT = "GGG Trade2 rate limit hit \u2014 wait ~10s and retry."
@@ -44,15 +42,6 @@ RARE = fixture("rare-amulet-plain")  # grade A for the sample builds, four enabl
 UNIQUE = fixture("unique-belt-headhunter")
 
 
-def text_of(s, testid):
-    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
-    return t.strip() if isinstance(t, str) else t
-
-
-def documents_loaded(s):
-    return s.eval("(document.querySelector('[data-testid=\"footer-line\"]')?.textContent ?? '').trim().startsWith('1 Div')")
-
-
 def count(s, testid):
     return s.eval(f"document.querySelectorAll('[data-testid=\"{testid}\"]').length")
 
@@ -60,11 +49,6 @@ def count(s, testid):
 def click(s, testid, index=0):
     return s.eval(f"(() => {{ const b = document.querySelectorAll('[data-testid=\"{testid}\"]')[{index}];"
                   " if (!b) return false; b.click(); return true; })()")
-
-
-def click_text(s, label):
-    return s.eval("(() => { const b = [...document.querySelectorAll('button')].find(x => x.textContent.trim() === %s);"
-                  " if (!b) return false; b.click(); return true; })()" % json.dumps(label))
 
 
 class Sites:
@@ -91,15 +75,10 @@ def shoot(s, out, name, parts=()):
     """The real window, then the main area scrolled to each named part in turn."""
     if not out:
         return
-    wid = s.find_window(TITLE)
-    os.environ["DISPLAY"] = s.display
-    wid = int(wid, 0) if isinstance(wid, str) else wid
-    time.sleep(0.8)
-    x11_screenshot.capture(os.path.join(out, name + ".png"), wid)
+    shoot_window(s, out, name)
     for part in parts:
         s.eval(f"document.querySelector('[data-testid=\"{part}\"]')?.scrollIntoView({{block: 'start', behavior: 'instant'}}), 1")
-        time.sleep(1.0)
-        x11_screenshot.capture(os.path.join(out, f"{name}-{part}.png"), wid)
+        shoot_window(s, out, f"{name}-{part}")
 
 
 def rare_comparison(c, s, sites, game):
@@ -172,7 +151,7 @@ def refused_during_full_rule(c, s, sites, game, query):
     c.check(time.monotonic() - started < 5, "the error shows within a few seconds", f"{time.monotonic() - started:.1f} s")
     c.check("Invalid query" in error, "the service's own reason is shown", error)
     click(s, "query-trade")  # the player asks once more, while the rule is still full
-    time.sleep(20)
+    settle(20)  # ten of the rule's waits end meanwhile, each a chance for a search sent by itself
     c.check(sites.standin.searches_of(query) - before <= 2, "only the searches the player asked for were sent",
             str(sites.standin.searches_of(query) - before))
     c.check((text_of(s, "trade-result") or "").startswith("Trade2 returned HTTP 400"), "the error stays shown",
@@ -208,8 +187,7 @@ def banner_after_appraisal(c, s, sites, game):
 
 
 def shop(c, s, sites):
-    s.eval(f"(localStorage.setItem('tarvik_active_build', '{BUILD}'), location.reload(), 1)")
-    time.sleep(1)
+    s.reload_page(f"localStorage.setItem('tarvik_active_build', '{BUILD}')")
     s.wait_for(lambda: documents_loaded(s), timeout=30, what="the documents")
     click_text(s, "Shop")
     s.wait_for(lambda: count(s, "shop-view"), what="the shop")
@@ -241,8 +219,7 @@ def shop(c, s, sites):
     c.check("respecting GGG API" in banner, "the banner counts down with nothing pending", banner)
     sites.standin.configure({"search_status": None})
     s.wait_for(lambda: count(s, "cooldown-banner") == 0, timeout=20, what="the end of the countdown")
-    time.sleep(1.5)
-    c.equal(sites.standin.searches_of(sent), 2, "the shop does not search again by itself")
+    c.stays(lambda: sites.standin.searches_of(sent), 2, "the shop does not search again by itself")
 
 
 def screens(s, sites, game, out):

@@ -11,13 +11,11 @@ import struct
 import subprocess
 import sys
 import threading
-import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, _end  # noqa: E402
+from harness import TITLE, Checks, Session, _end, record_events, recorded  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 TOOLTIP = "Tarvik Companion \u2014 Path of Exile 2 (Ctrl+D / Alt+F)"
 ITEM = "org.kde.StatusNotifierItem"
 MENU_ITEMS = [
@@ -32,16 +30,6 @@ MENU_CASES = [
     ("open", "open-appraiser", True),
     ("dump", "open-dump-bar", True),
 ]
-
-RECORD = """(async () => {
-  for (const event of ['refresh-feeds', 'open-appraiser', 'open-dump-bar'])
-    await window.webkit.messageHandlers.tarvik.postMessage({cmd: 'plugin:event|listen', args: {event}});
-  window.__tray = [];
-  const dispatch = window.__TARVIK_IPC__.dispatch;
-  window.__TARVIK_IPC__.dispatch = (name, payload) => { window.__tray.push(name); return dispatch(name, payload); };
-  return true;
-})()"""
-
 
 class Watcher:
     """The watcher stand-in: started on the session's bus, its lines collected."""
@@ -179,8 +167,8 @@ def main():
         menu_id = {item: int(children[i][0]) for i, (item, _) in enumerate(MENU_ITEMS) if i < len(children)}
 
         wid = s.wait_for(lambda: s.find_window(TITLE), what="the window")
-        s.wait_for(lambda: s.xwininfo(wid).get("Map State") == "IsViewable", what="the window to be mapped")
-        c.equal(s.eval(RECORD), True, "page records the tray's events")
+        s.wait_for(lambda: s.viewable(wid), what="the window to be mapped")
+        c.equal(len(record_events(s, *(event for _, event, _ in MENU_CASES))), 3, "page records the tray's events")
 
         def hide():
             c.equal(s.invoke("hide_overlay"), {"ok": None}, "hide_overlay")
@@ -195,10 +183,9 @@ def main():
         c.equal(call_item("ContextMenu", "10", "10"), 0, "ContextMenu answered")
         c.equal(call_item("SecondaryActivate", "10", "10"), 0, "SecondaryActivate answered")
         c.equal(call_item("Scroll", "1", "vertical"), 0, "Scroll answered")
-        time.sleep(1.0)
-        c.equal(s.xwininfo(wid).get("Map State"), "IsUnMapped", "other clicks leave the window hidden")
+        c.stays(lambda: s.xwininfo(wid).get("Map State"), "IsUnMapped", "other clicks leave the window hidden")
         c.equal(call_item("Activate", "10", "10"), 0, "Activate answered")
-        c.check(s.wait_for(lambda: s.xwininfo(wid).get("Map State") == "IsViewable", what="Activate to show it"),
+        c.check(s.wait_for(lambda: s.viewable(wid), what="Activate to show it"),
                 "Activate shows the hidden window")
 
         def click(item):
@@ -210,15 +197,16 @@ def main():
 
         for item, event, shows in MENU_CASES:
             hide()
-            s.eval("(window.__tray.length = 0, 1)")
+            mark = len(recorded(s))
             if not c.equal(click(item), 0, f"menu click on {item} answered"):
                 continue
-            got = s.wait_for(lambda: s.eval(f"window.__tray.includes('{event}') ? window.__tray : null"),
-                             what=f"{event} after {item}")
+            def names():
+                return [e["name"] for e in recorded(s)[mark:]]
+            got = s.wait_for(lambda: event in names() and names(), what=f"{event} after {item}")
             c.equal(got, [event], f"{item}: the page receives {event} only")
             if shows:
-                c.check(s.wait_for(lambda: s.xwininfo(wid).get("Map State") == "IsViewable",
-                                   what=f"{item} to show the window"), f"{item} shows the window")
+                c.check(s.wait_for(lambda: s.viewable(wid), what=f"{item} to show the window"),
+                        f"{item} shows the window")
             else:
                 c.equal(s.xwininfo(wid).get("Map State"), "IsUnMapped", f"{item} leaves the window hidden")
 

@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
-from harness import Checks, Session, _end  # noqa: E402
+from harness import Checks, Session, _end, click_button as click, start_dev_sites  # noqa: E402
 import releases  # noqa: E402
 
 SITE_PORT = 47801
@@ -49,21 +49,6 @@ def serve_case(folder, case, extra_rules=()):
         site("POST", "/__dev/rules", rule)
 
 
-def start_sites(folder):
-    sites = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "dev-sites"), "--releases", folder],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    for raw in sites.stdout:
-        if raw.startswith(b"dev sites ready"):
-            return sites
-    _end(sites.pid)
-    raise RuntimeError("the dev sites did not start")
-
-
-def click(s, label):
-    return s.eval("(() => { const b = [...document.querySelectorAll('button')].find(x => x.textContent.trim() === %s);"
-                  " if (!b) return false; b.click(); return true; })()" % json.dumps(label))
-
-
 def banner_text(s):
     return s.eval("(() => { const b = [...document.querySelectorAll('button')].find(x => "
                   "['Install & Restart', 'Updating...'].includes(x.textContent.trim()));"
@@ -88,7 +73,7 @@ def main():
         releases.write_release_folder(folder, payload, latest="newer")
         installed = sha(exe)
 
-        sites = start_sites(folder)
+        sites = start_dev_sites("--releases", folder)
         try:
             serve_case(folder, "tampered")
             with Session(exe) as s:

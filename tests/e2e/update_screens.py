@@ -11,17 +11,11 @@ import shutil
 import stat
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from harness import Session, _end, each_window_and_text_size  # noqa: E402
-from update_e2e import banner_text, click, releases, serve_case, start_sites  # noqa: E402
-import x11_screenshot  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Session, _end, click_button as click, each_window_and_text_size, shoot, start_dev_sites  # noqa: E402
+from update_e2e import banner_text, releases, serve_case  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 RELEASE = "/poe2/downloads/tarvik-companion-0.3.4-linux-x86_64.tampered"
 
 
@@ -41,13 +35,6 @@ def read_only_copy(exe, tmp):
     return start
 
 
-def shoot(s, out, name):
-    wid = s.find_window(TITLE)
-    os.environ["DISPLAY"] = s.display
-    time.sleep(1.2)
-    x11_screenshot.capture(os.path.join(out, name + ".png"), int(wid, 0) if isinstance(wid, str) else wid)
-
-
 def blocked_text(s):
     return s.eval("document.querySelector('[data-testid=update-banner]')?.textContent.replace(/\\s+/g, ' ').trim() ?? ''")
 
@@ -58,7 +45,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tarvik-update-screens-") as tmp:
         folder = os.path.join(tmp, "releases")
         releases.write_release_folder(folder, latest="newer")
-        sites = start_sites(folder)
+        sites = start_dev_sites("--releases", folder)
         try:
             # The tampered copy, sent slowly: the download shows for a few seconds, then the install fails.
             serve_case(folder, "tampered", [{"path": RELEASE, "slow": 12}])

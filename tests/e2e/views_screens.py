@@ -10,36 +10,28 @@ Long views are also shot after scrolling to their end and back, where stale pixe
 import os
 import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "dev_sites"))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from harness import Session, each_window_and_text_size  # noqa: E402
+from harness import TITLE, Session, documents_loaded as loaded, each_window_and_text_size, shoot  # noqa: E402
 from steam_home import SteamHome, enter_zone  # noqa: E402
 import data_site  # noqa: E402
-import x11_screenshot  # noqa: E402
 
-TITLE = "Tarvik Companion \u2014 Path of Exile 2"
 BUILD = "druid/frost-wolf"
 
 
 class Shooter:
     def __init__(self, s, out):
         self.s, self.out = s, out
-        os.environ["DISPLAY"] = s.display
-        wid = s.find_window(TITLE)
-        self.wid = int(wid, 0) if isinstance(wid, str) else wid
+        self.wid = int(s.find_window(TITLE), 16)
 
-    def window(self, name, delay=0.8):
-        time.sleep(delay)
-        x11_screenshot.capture(os.path.join(self.out, name + ".png"), self.wid)
+    def window(self, name):
+        shoot(self.s, self.out, name)
 
-    def screen(self, name, delay=0.8):
-        time.sleep(delay)
-        x11_screenshot.capture(os.path.join(self.out, name + ".png"))
+    def screen(self, name):
+        shoot(self.s, self.out, name, screen=True)
 
     def scroll(self, where):
         self.s.eval("(document.querySelector('[data-testid=scroll]').scrollTo({top: %s, behavior: 'instant'}), 1)" % where)
@@ -72,8 +64,6 @@ def click_at(display, x, y):
     dpy = x11.XOpenDisplay(display.encode())
     try:
         xtst.XTestFakeMotionEvent(dpy, -1, x, y, 0)
-        x11.XFlush(dpy)
-        time.sleep(0.2)
         xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
         xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
         x11.XFlush(dpy)
@@ -81,8 +71,12 @@ def click_at(display, x, y):
         x11.XCloseDisplay(dpy)
 
 
-def loaded(s):
-    return s.eval("(document.querySelector('[data-testid=\"footer-line\"]')?.textContent ?? '').trim().startsWith('1 Div')")
+def menus(s):
+    """The mapped override-redirect windows on the screen (an open drop-down's list is one)."""
+    out = s.x("xwininfo", "-root", "-children", check=False)
+    ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
+    infos = [s.xwininfo(w) for w in ids]
+    return [w for w, i in zip(ids, infos) if i.get("Map State") == "IsViewable" and i.get("Override Redirect State") == "yes"]
 
 
 def click_view(s, view):
@@ -95,8 +89,7 @@ def run(s, shots, home, tag):
     shots.long_view(f"empty-{tag}")
     for kind in ("ring", "unique", "waystone"):
         if kind != "ring":  # back to the empty state, where the examples are
-            s.eval("(location.reload(), 1)")
-            time.sleep(1)
+            s.reload_page()
             s.wait_for(lambda: loaded(s), timeout=30, what="the documents")
         s.eval("(document.querySelector('[data-example=%s]').click(), 1)" % kind)
         s.wait_for(lambda: s.eval("!!document.querySelector('[data-testid=result-card]')"), what="the card")
@@ -108,10 +101,12 @@ def run(s, shots, home, tag):
     info = s.xwininfo(hex(shots.wid))
     x = int(info["Absolute upper-left X"]) + pos[0]
     y = int(info["Absolute upper-left Y"]) + pos[1]
+    before = len(menus(s))
     click_at(s.display, x, y)
-    shots.screen(f"history-open-{tag}", delay=1.2)
+    s.wait_for(lambda: len(menus(s)) > before, what="the history drop-down's list")
+    shots.screen(f"history-open-{tag}")
     click_at(s.display, 5, 5)
-    time.sleep(0.3)
+    s.wait_for(lambda: len(menus(s)) == before, what="the drop-down to close")
 
     click_view(s, "dump")
     s.wait_for(lambda: s.eval("!!document.querySelector('[data-testid=sweep-view]')"), what="the sweep")

@@ -12,16 +12,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "dev_sites"))
-from harness import Checks, Session, exe_from_argv  # noqa: E402
-from steam_home import STAMP, SteamHome, enter_zone  # noqa: E402
+from harness import Checks, Session, exe_from_argv, text_of  # noqa: E402
+from steam_home import STAMP, SteamHome, enter_zone, header_text  # noqa: E402
 import data_site  # noqa: E402
-
-HEADER = "document.querySelector('[data-testid=header-line]')?.textContent ?? ''"
-
-
-def text_of(s, testid):
-    t = s.eval(f"document.querySelector('[data-testid=\"{testid}\"]')?.innerText ?? null")
-    return t.strip() if isinstance(t, str) else t
 
 
 class LutrisGame:
@@ -71,16 +64,17 @@ def main():
             f.write("[UI]\nitem_filter=Tarvik-druid-frost-wolf.filter\n")
         s.start()
 
-        s.wait_for(lambda: "Ogham Farmlands · Lv 14" in s.eval(HEADER), what="the zone from the Lutris log")
+        s.wait_for(lambda: "Ogham Farmlands · Lv 14" in header_text(s), what="the zone from the Lutris log")
         c.equal(s.invoke("get_poe2_folder"), {"ok": lutris.game_folder}, "the Documents folder of the log's prefix")
         found = s.invoke("detect_active_build").get("ok") or {}
         c.equal((found.get("build_key"), found.get("source")),
                 ("druid/frost-wolf", "Active PoE2 filter (Tarvik-druid-frost-wolf.filter)"),
                 "the build comes from that folder's game configuration")
 
-        second = s.run_second(["tarvik://sync?build=druid/frost-wolf&lvl=45"])
+        second = s.run_second(["tarvik://sync?build=druid/frost-wolf&lvl=45"],
+                              effect=lambda: text_of(s, "sync-message"), what="the success box")
         c.equal(second.returncode, 0, "second start exits 0")
-        msg = s.wait_for(lambda: text_of(s, "sync-message"), timeout=30, what="the success box")
+        msg = second.effect
         c.equal(msg, "Synced Loot Filter + Lv 45 .build directly into PoE2!", "success box text")
         c.check(os.path.isfile(os.path.join(lutris.game_folder, "Tarvik-druid-frost-wolf.filter")),
                 "the loot filter is written into the Lutris prefix's Documents folder")

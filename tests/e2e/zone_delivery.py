@@ -5,22 +5,23 @@ and a restart get it again; a change after load arrives once, and so does the sa
 level; scene lines that are no zone keep it."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Checks, Session, _end, exe_from_argv  # noqa: E402
-from steam_home import SteamHome, enter_zone  # noqa: E402
-
-HEADER = "document.querySelector('[data-testid=header-line]')?.textContent ?? ''"
-TICK = 1.5
+from harness import Checks, Session, exe_from_argv  # noqa: E402
+from steam_home import LOG_QUIET, SteamHome, enter_zone, header_text  # noqa: E402
 
 
 def zone_events(s):
-    return [l for l in s.stdout_lines if l.startswith("TARVIK_EVENT zone-changed ")]
+    return s.delivered("zone-changed")
 
 
 def wait_header(s, text):
-    return s.wait_for(lambda: text in s.eval(HEADER), what=f"header naming {text}")
+    return s.wait_for(lambda: text in header_text(s), what=f"header naming {text}")
+
+
+def wait_zone_events(s, count):
+    """Waits for the `count`-th "zone-changed" handed to the page."""
+    s.wait_for(lambda: len(zone_events(s)) >= count, what=f"{count} zone-changed event(s)")
 
 
 def main():
@@ -33,41 +34,40 @@ def main():
         s.start()
 
         wait_header(s, "Jungle Ruins · Lv 34")
-        time.sleep(2 * TICK)
+        wait_zone_events(s, 1)
+        c.stays(lambda: len(zone_events(s)), 1, "one zone-changed for the zone found at start", seconds=LOG_QUIET)
         events = zone_events(s)
-        c.equal(len(events), 1, "one zone-changed for the zone found at start")
-        c.check(events and '"zone":"Jungle Ruins","area_level":34' in events[0], "payload names zone and level",
-                events)
+        c.check(events and (events[0].get("zone"), events[0].get("area_level")) == ("Jungle Ruins", 34),
+                "payload names zone and level", events)
 
-        s.eval("location.reload(), true")
-        time.sleep(0.5)
+        s.reload_page()
         wait_header(s, "Jungle Ruins · Lv 34")
-        time.sleep(TICK)
-        c.equal(len(zone_events(s)), 2, "a reloaded page gets the zone once more")
+        wait_zone_events(s, 2)
+        c.stays(lambda: len(zone_events(s)), 2, "a reloaded page gets the zone once more", seconds=LOG_QUIET)
 
         home.append(*enter_zone("Azak Bog", 36, seed=2))
         wait_header(s, "Azak Bog · Lv 36")
-        time.sleep(2 * TICK)
-        c.equal(len(zone_events(s)), 3, "a change after load arrives once")
+        wait_zone_events(s, 3)
+        c.stays(lambda: len(zone_events(s)), 3, "a change after load arrives once", seconds=LOG_QUIET)
 
         home.append(*enter_zone("Azak Bog", 38, seed=3))
         wait_header(s, "Azak Bog · Lv 38")
-        time.sleep(2 * TICK)
-        c.equal(len(zone_events(s)), 4, "the same zone at another level arrives once, with the new level")
+        wait_zone_events(s, 4)
+        c.stays(lambda: len(zone_events(s)), 4, "the same zone at another level arrives once, with the new level",
+                seconds=LOG_QUIET)
         home.append(*enter_zone("Azak Bog", 38, seed=4))
-        time.sleep(2 * TICK)
-        c.equal(len(zone_events(s)), 4, "the same zone at the same level sends nothing")
+        c.stays(lambda: len(zone_events(s)), 4, "the same zone at the same level sends nothing", seconds=LOG_QUIET)
 
         home.append("[SCENE] Set Source [Act 3]", "[SCENE] Set Source [Atlas]", "[SCENE] Set Source [(unknown)]")
-        time.sleep(3 * TICK)
-        c.equal(len(zone_events(s)), 4, "panel and login scenes send nothing")
-        c.check("Azak Bog · Lv 38" in s.eval(HEADER), "the zone before them stays")
+        c.stays(lambda: len(zone_events(s)), 4, "panel and login scenes send nothing", seconds=LOG_QUIET)
+        c.check("Azak Bog · Lv 38" in header_text(s), "the zone before them stays")
 
-        _end(s.program.pid)
+        s.end_program()
         s.launch()
         wait_header(s, "Azak Bog · Lv 38")
-        time.sleep(TICK)
-        c.equal(len(zone_events(s)), 1, "a restarted program hands the zone to its page once")
+        wait_zone_events(s, 1)
+        c.stays(lambda: len(zone_events(s)), 1, "a restarted program hands the zone to its page once",
+                seconds=LOG_QUIET)
     finally:
         s.stop()
     c.exit()
