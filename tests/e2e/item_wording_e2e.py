@@ -19,8 +19,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from capture_common import Standin  # noqa: E402
-from harness import Checks, Session, each_window_and_text_size  # noqa: E402
-from trade_e2e import TITLE, Sites, click, count, documents_loaded, fixture, shoot, text_of  # noqa: E402
+from harness import TITLE, Checks, Session, documents_loaded, each_window_and_text_size, text_of  # noqa: E402
+from trade_e2e import Sites, click, count, fixture, shoot  # noqa: E402
 
 LIFE = "explicit.stat_3299347043"
 SPELL_LEVEL = "explicit.stat_124131830"
