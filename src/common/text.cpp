@@ -140,10 +140,8 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
 
 std::string unicode_lower(std::string_view utf8) {
   const std::string valid = lossy_utf8(utf8);
-  gchar* lower = g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size()));
-  std::string out = lower ? lower : "";
-  g_free(lower);
-  return out;
+  g_autofree gchar* lower = g_utf8_strdown(valid.data(), static_cast<gssize>(valid.size()));
+  return lower ? lower : "";
 }
 
 size_t char_count(std::string_view utf8) {
