@@ -4,7 +4,22 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join, normalize, resolve } from 'node:path';
-import { contextRunner, emit, ensureBuilt, launch, openStandin, outDir, reload, runCases, serve, settled, standinCalls, until, webDir } from './harness.mjs';
+import {
+  contextRunner,
+  emit,
+  ensureBuilt,
+  itemFixture,
+  launch,
+  openStandin,
+  outDir,
+  reload,
+  runCases,
+  serve,
+  settled,
+  standinCalls,
+  until,
+  webDir,
+} from './harness.mjs';
 
 const siteRoot = resolve(webDir, '../scripts/dev_sites/site');
 
@@ -62,51 +77,10 @@ const UNLISTED_UNIQUE = [
   '+35(20-40) to Strength',
   'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
 ].join('\n');
-const HEADHUNTER_ADVANCED = [
-  'Item Class: Belts',
-  'Rarity: Unique',
-  'Headhunter',
-  'Heavy Belt',
-  '--------',
-  'Charm Slots: 1',
-  '--------',
-  'Item Level: 79',
-  '--------',
-  '{ Implicit Modifier — Defences }',
-  '24(20-30)% increased Stun Threshold (implicit)',
-  '--------',
-  '{ Unique Modifier — Life }',
-  '+52(40-60) to maximum Life',
-  '{ Unique Modifier }',
-  'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
-].join('\n');
+const HEADHUNTER_ADVANCED = itemFixture('unique-belt-headhunter-advanced');
 
-const UNIDENTIFIED_RARE = [
-  'Item Class: Gloves',
-  'Rarity: Rare',
-  'Riveted Mitts',
-  '--------',
-  'Armour: 121',
-  '--------',
-  'Requires: Level 52, 62 Str',
-  '--------',
-  'Item Level: 74',
-  '--------',
-  'Unidentified',
-].join('\n');
-const GEM = [
-  'Item Class: Skill Gems',
-  'Rarity: Gem',
-  'Arc',
-  '--------',
-  'Lightning, Spell, AoE, Chaining',
-  'Level: 18',
-  'Quality: +20% (augmented)',
-  '--------',
-  'Requires: Level 84',
-  '--------',
-  'Sockets: S S S S',
-].join('\n');
+const UNIDENTIFIED_RARE = itemFixture('unidentified-gloves');
+const GEM = itemFixture('gem-arc');
 
 const text = (page, testId) => page.getByTestId(testId).first().innerText();
 /** A screenshot once the colour transitions of the last click have ended. */

@@ -13,6 +13,9 @@ export const webDir = resolve(here, '../..');
 export const e2eDist = join(webDir, '.e2e-dist');
 export const outDir = join(webDir, '.e2e-out');
 
+/** An item text of the page's unit fixtures, as the game copies it. */
+export const itemFixture = (name) => readFileSync(join(webDir, 'src/lib/item/__fixtures__', `${name}.txt`), 'utf8').replace(/\n$/, '');
+
 /** Builds the page with the stand-in (once per run: run.mjs builds it and says so). */
 export function ensureBuilt() {
   if (process.env.TARVIK_E2E_BUILT === '1' && existsSync(join(e2eDist, 'index.html'))) return;

@@ -7,34 +7,7 @@ import { exampleText } from './examples';
 const parse = (text: string) => parseItemText(text) as ParsedItem;
 
 describe('Headhunter in every form', () => {
-  const advanced = [
-    'Item Class: Belts',
-    'Rarity: Unique',
-    'Headhunter',
-    'Heavy Belt',
-    '--------',
-    'Charm Slots: 1',
-    '--------',
-    'Requires: Level 56',
-    '--------',
-    'Item Level: 79',
-    '--------',
-    '{ Implicit Modifier — Defences }',
-    '24(20-30)% increased Stun Threshold (implicit)',
-    '--------',
-    '{ Unique Modifier — Life }',
-    '+52(40-60) to maximum Life',
-    '{ Unique Modifier — Attribute }',
-    '+27(20-40) to Strength',
-    '{ Unique Modifier — Attribute }',
-    '+24(20-40) to Dexterity',
-    '{ Unique Modifier }',
-    'When you kill a Rare monster, you gain its Modifiers for 60 seconds',
-    '--------',
-    "A man's soul rules from a cavern of bone, learns and",
-    'judges through flesh-born windows. The heart',
-    'is meat. The head is where the Man is.',
-  ].join('\n');
+  const advanced = itemText('unique-belt-headhunter-advanced');
   const fixed = 'When you kill a Rare monster, you gain its Modifiers for 60 seconds';
   // [form, text, the modifier lines, how many carry rolls]
   it.each<[string, string, string[], number]>([

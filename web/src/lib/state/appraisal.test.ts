@@ -322,23 +322,7 @@ describe('fixtures', () => {
 
 describe('items the card cannot judge', () => {
   const lines = (...l: string[]) => l.join('\n');
-  const gem = lines(
-    'Item Class: Skill Gems',
-    'Rarity: Gem',
-    'Arc',
-    '--------',
-    'Lightning, Spell, AoE, Chaining',
-    'Level: 18',
-    'Quality: +20% (augmented)',
-    'Mana Cost: 19',
-    'Cast Time: 1.10 sec',
-    '--------',
-    'Requires: Level 84',
-    '--------',
-    'Sockets: S S S S',
-    '--------',
-    'An arc of lightning stretches from the caster to a targeted enemy and chains on to other nearby enemies.',
-  );
+  const gem = itemText('gem-arc');
   const essence = lines(
     'Item Class: Stackable Currency',
     'Rarity: Currency',
