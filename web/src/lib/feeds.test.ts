@@ -72,7 +72,7 @@ describe('taking the documents from a feed reply', () => {
     ]);
     expect(taken.builds[1].slots?.map((s) => s.slot)).toEqual(['Helmet', 'A', 'B', 'Body']);
     expect(taken.anoints?.anoints.map((a) => a.stats)).toEqual([['first'], []]);
-    expect(taken.anoints?.emotions.map((e) => e.name ?? e.slug)).toEqual(['first', 'liquid_calm']);
+    expect(taken.anoints?.emotions.map((e) => e.name ?? e.slug)).toEqual(['first', 'second', 'liquid_calm']);
   });
 
   it('takes the other members unchanged and gives empty values for missing ones', () => {

@@ -74,16 +74,16 @@ export function buildListOf(buildWeights: unknown): BuildPreset[] {
   return firstOfEqualKeys(builds, (b) => b.key as string).map(soundBuild);
 }
 
-/** The anoints document with the first entry of each name (any letter case) and of each emotion slug. */
+/**
+ * The anoints document with the first anoint of each name (any letter case). Emotions stay as listed: they
+ * are drawn by position, and for a repeated slug the anoint descriptions take the last entry.
+ */
 export function anointsOf(anoints: unknown): AnointsFeed | null {
   if (anoints === undefined || anoints === null) return null;
   if (!isRecord(anoints)) return anoints as AnointsFeed;
   const out: Record<string, unknown> = { ...anoints };
   if (Array.isArray(anoints.anoints)) {
     out.anoints = firstOfEqualKeys(anoints.anoints, (a) => (isRecord(a) ? (textKey(a.name)?.toLowerCase() ?? null) : null));
-  }
-  if (Array.isArray(anoints.emotions)) {
-    out.emotions = firstOfEqualKeys(anoints.emotions, (e) => (isRecord(e) ? textKey(e.slug) : null));
   }
   return out as unknown as AnointsFeed;
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { anointCostText, anointTotalText, emotionPriceEx, emotionPriceText, hasInspectorContent, inspectAnoints, recipeText } from './anoints';
 import { parseItemText } from './parser';
+import { anointsOf } from '../feeds';
 import { itemText } from './__fixtures__';
 import type { AnointsFeed, EconomyFeed } from '../documents';
 import type { ParsedItem } from './types';
@@ -151,6 +152,12 @@ describe('prices and names', () => {
       ['gone missing', 'missing'],
     ]);
     expect(view.stats).toEqual(['a']);
+  });
+
+  it('a repeated emotion slug in the loaded document describes recipes by its last entry', () => {
+    const repeated = anointsOf({ ...feed, emotions: [...feed.emotions, { slug: 'ire', name: 'Distilled Ire', short: 'Wrath' }] })!;
+    const got = inspectAnoints(amulet, repeated, null, null);
+    expect(got?.kind === 'amulet' ? got.allocated?.emotions.map((e) => e.short) : null).toEqual(['Wrath', 'Envy', 'Fear']);
   });
 
   it('skips anoints and emotions that are not usable records', () => {
