@@ -23,43 +23,13 @@ const fit = (score: number) => ({ score });
 const plain = (n: number): Mod[] => Array.from({ length: n }, (_, k) => [`+${10 + k} to Strength`] as Mod);
 
 describe('magic items', () => {
+  // prettier-ignore
   it.each<[string, ParsedItem, number | null, string, string, RegExp]>([
-    [
-      'ilvl 65 with a tier-2 mod',
-      item('Magic', 65, [['+12 to Strength', 'Prefix', 2]]),
-      null,
-      'leveling',
-      'ilvl 65 Campaign Base',
-      /^Nice T1\/T2 magic starter/,
-    ],
-    [
-      'ilvl 65 without a good sign',
-      item('Magic', 65, [['+12 to Strength', 'Prefix', 5]]),
-      null,
-      'leveling',
-      'ilvl 65 Campaign Base',
-      /^Low ilvl 65 magic item/,
-    ],
+    ['ilvl 65 with a tier-2 mod', item('Magic', 65, [['+12 to Strength', 'Prefix', 2]]), null, 'leveling', 'ilvl 65 Campaign Base', /^Nice T1\/T2 magic starter/],
+    ['ilvl 65 without a good sign', item('Magic', 65, [['+12 to Strength', 'Prefix', 5]]), null, 'leveling', 'ilvl 65 Campaign Base', /^Low ilvl 65 magic item/],
     ['ilvl 65 good only by fit', item('Magic', 65, [['+12 to Strength', 'Prefix', 5]]), 30, 'leveling', 'ilvl 65 Campaign Base', /^Nice magic starter/],
-    [
-      'no item level, +3 minion levels',
-      item('Magic', null, [['+3 to Level of all Minion Skills']]),
-      null,
-      'high',
-      'ilvl 78+ Endgame Magic Base',
-      /^Strong chase magic base/,
-    ],
-    [
-      'ilvl 80 with two top-tier mods',
-      item('Magic', 80, [
-        ['+12 to Strength', 'Prefix', 1],
-        ['+12 to Dexterity', 'Suffix', 2],
-      ]),
-      null,
-      'high',
-      'ilvl 80 Endgame Magic Base',
-      /^Strong 2× T1–T2 magic base/,
-    ],
+    ['no item level, +3 minion levels', item('Magic', null, [['+3 to Level of all Minion Skills']]), null, 'high', 'ilvl 78+ Endgame Magic Base', /^Strong chase magic base/],
+    ['ilvl 80 with two top-tier mods', item('Magic', 80, [['+12 to Strength', 'Prefix', 1], ['+12 to Dexterity', 'Suffix', 2]]), null, 'high', 'ilvl 80 Endgame Magic Base', /^Strong 2× T1–T2 magic base/],
     ['ilvl 75 with a tier-1 mod', item('Magic', 75, [['+12 to Strength', 'Prefix', 1]]), null, 'mid', 'ilvl 75 Map Magic Base', /^Usable early-map/],
     ['ilvl 80, only a high roll', item('Magic', 80, [['+29(20-30) to Strength', 'Prefix', 4]]), null, 'mid', 'ilvl 80 Map Magic Base', /^Usable early-map/],
     ['ilvl 80, nothing good', item('Magic', 80, [['+21(20-30) to Strength', 'Prefix', 4]]), 29, 'locked', 'Weak Magic Rolls', /^No high-tier meta starter/],
@@ -120,90 +90,21 @@ describe('rare items', () => {
     }
   });
 
+  // prettier-ignore
   it.each<[string, ParsedItem, number | null, string | null, string, string]>([
-    [
-      'six explicit mods',
-      item('Rare', 82, plain(6)),
-      90,
-      'locked',
-      'No Open Affixes',
-      'All 6 affix slots are full — value is strictly as-is (changing a mod requires Omen of Whittling or Chaos).',
-    ],
-    [
-      'ilvl 82, four unnamed mods, fit 60',
-      item('Rare', 82, plain(4)),
-      60,
-      'high',
-      'ilvl 82 · 2 Open Affixes',
-      '2 open affix slots → Exalt slam before final pricing.',
-    ],
-    [
-      'ilvl 70, two open, fit 50',
-      item('Rare', 70, plain(4)),
-      50,
-      'mid',
-      'ilvl 70 · 2 Open Affixes',
-      'Mid-map ilvl 70 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.',
-    ],
+    ['six explicit mods', item('Rare', 82, plain(6)), 90, 'locked', 'No Open Affixes', 'All 6 affix slots are full — value is strictly as-is (changing a mod requires Omen of Whittling or Chaos).'],
+    ['ilvl 82, four unnamed mods, fit 60', item('Rare', 82, plain(4)), 60, 'high', 'ilvl 82 · 2 Open Affixes', '2 open affix slots → Exalt slam before final pricing.'],
+    ['ilvl 70, two open, fit 50', item('Rare', 70, plain(4)), 50, 'mid', 'ilvl 70 · 2 Open Affixes', 'Mid-map ilvl 70 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.'],
     ['ilvl 80, one open, fit 55', item('Rare', 80, plain(5)), 55, 'high', 'ilvl 80 · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
     ['ilvl 80, one open, fit 54', item('Rare', 80, plain(5)), 54, 'mid', 'ilvl 80 · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
     ['no item level, fit 45', item('Rare', null, plain(5)), 45, 'mid', 'ilvl 68+ · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
     ['ilvl 78, one open, fit 55', item('Rare', 78, plain(5)), 55, 'high', 'ilvl 78 · 1 Open Affix', '1 open affix slot → Exalt slam before final pricing.'],
-    [
-      'ilvl 77, one open, fit 55',
-      item('Rare', 77, plain(5)),
-      55,
-      'mid',
-      'ilvl 77 · 1 Open Affix',
-      'Mid-map ilvl 77 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.',
-    ],
-    [
-      'ilvl 68, one open, fit 45',
-      item('Rare', 68, plain(5)),
-      45,
-      'mid',
-      'ilvl 68 · 1 Open Affix',
-      'Mid-map ilvl 68 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.',
-    ],
-    [
-      'ilvl 67, one open, fit 45',
-      item('Rare', 67, plain(5)),
-      45,
-      'leveling',
-      'ilvl 67 · 1 Open Affix',
-      'Campaign ilvl 67 caps max affix tiers — okay for a cheap self-use Exalt while leveling, but save Omens for ilvl 78+ endgame gear.',
-    ],
-    [
-      'ilvl 60',
-      item('Rare', 60, plain(3)),
-      null,
-      'leveling',
-      'ilvl 60 · 3 Open Affixes',
-      'Campaign ilvl 60 caps max affix tiers — okay for a cheap self-use Exalt while leveling, but save Omens for ilvl 78+ endgame gear.',
-    ],
-    [
-      'open suffixes only',
-      item('Rare', 84, [
-        ['+1 to Strength', 'Prefix', 1],
-        ['+1 to Dexterity', 'Prefix', 2],
-        ['+1 to Intelligence', 'Prefix', 3],
-      ]),
-      null,
-      'high',
-      'ilvl 84 · 3 Open Affixes',
-      'Open Suffix → Omen of Dextral Exaltation targets Res / Speed / Crit / Rarity.',
-    ],
-    [
-      'both kinds open',
-      item('Rare', 84, [
-        ['+1 to Strength', 'Prefix', 1],
-        ['+1 to Dexterity', 'Suffix', 2],
-      ]),
-      null,
-      'high',
-      'ilvl 84 · 4 Open Affixes',
-      '+2P / +2S open → Exalt slam or target with Sinistral/Dextral Omen.',
-    ],
+    ['ilvl 77, one open, fit 55', item('Rare', 77, plain(5)), 55, 'mid', 'ilvl 77 · 1 Open Affix', 'Mid-map ilvl 77 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.'],
+    ['ilvl 68, one open, fit 45', item('Rare', 68, plain(5)), 45, 'mid', 'ilvl 68 · 1 Open Affix', 'Mid-map ilvl 68 base — safe for a cheap Exalt slam, save expensive Omens for ilvl 78+.'],
+    ['ilvl 67, one open, fit 45', item('Rare', 67, plain(5)), 45, 'leveling', 'ilvl 67 · 1 Open Affix', 'Campaign ilvl 67 caps max affix tiers — okay for a cheap self-use Exalt while leveling, but save Omens for ilvl 78+ endgame gear.'],
+    ['ilvl 60', item('Rare', 60, plain(3)), null, 'leveling', 'ilvl 60 · 3 Open Affixes', 'Campaign ilvl 60 caps max affix tiers — okay for a cheap self-use Exalt while leveling, but save Omens for ilvl 78+ endgame gear.'],
+    ['open suffixes only', item('Rare', 84, [['+1 to Strength', 'Prefix', 1], ['+1 to Dexterity', 'Prefix', 2], ['+1 to Intelligence', 'Prefix', 3]]), null, 'high', 'ilvl 84 · 3 Open Affixes', 'Open Suffix → Omen of Dextral Exaltation targets Res / Speed / Crit / Rarity.'],
+    ['both kinds open', item('Rare', 84, [['+1 to Strength', 'Prefix', 1], ['+1 to Dexterity', 'Suffix', 2]]), null, 'high', 'ilvl 84 · 4 Open Affixes', '+2P / +2S open → Exalt slam or target with Sinistral/Dextral Omen.'],
   ])('%s', (_name, rare, score, tier, headline, action) => {
     const p = rateCraftPotential(rare, score === null ? null : fit(score));
     expect(p).toEqual({ tier, label: expect.any(String), headline, action, isMagicBase: false });

@@ -143,28 +143,11 @@ describe('scoring one build', () => {
     expect(scoreBuildFit(build('a/b', [slot('ring', [])]), parse(itemText('rare-ring-plain')))).toMatchObject({ score: 0, tradeCategory: null });
   });
 
+  // prettier-ignore
   it.each<[fixture: string, key: string, affixes: [string, number][], matched: string[], score: number]>([
     // Flavour in front of a "Corrupted" and a "Note:" section names strength; in the advanced form, life.
-    [
-      'unique-gloves-corrupted-note',
-      'gloves',
-      [
-        ['+# to Strength', 100],
-        ['+# to maximum Life', 100],
-      ],
-      ['+64 to maximum Life'],
-      38,
-    ],
-    [
-      'unique-helmet-advanced-corrupted',
-      'helmet',
-      [
-        ['+# to maximum Life', 100],
-        ['#% increased Rarity of Items found', 50],
-      ],
-      ['10% increased Rarity of Items found'],
-      15,
-    ],
+    ['unique-gloves-corrupted-note', 'gloves', [['+# to Strength', 100], ['+# to maximum Life', 100]], ['+64 to maximum Life'], 38],
+    ['unique-helmet-advanced-corrupted', 'helmet', [['+# to maximum Life', 100], ['#% increased Rarity of Items found', 50]], ['10% increased Rarity of Items found'], 15],
   ])('fits a unique by its modifiers, never its flavour: %s', (fixture, key, affixes, matched, score) => {
     const fit = scoreBuildFit(build('a/b', [slot(key, affixes)]), parse(itemText(fixture)))!;
     expect(fit.matched.map((m) => m.matchedLine)).toEqual(matched);

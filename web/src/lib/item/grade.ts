@@ -28,25 +28,10 @@ export const isHighRoll = (rollQualityPct: number | null): boolean => rollQualit
 
 const highRoll = (item: ParsedItem) => isHighRoll(item.rollQualityPct);
 
+// prettier-ignore
 const PRICED_ROWS: PricedRow[] = [
-  {
-    when: (p, d) => atLeastDivines(p, d, 5),
-    letter: 'S+',
-    numeric: 99,
-    headline: () => 'Chase Jackpot',
-    divineEstimate: true,
-    lead: 'T0 Chase',
-    tone: 'jackpot',
-  },
-  {
-    when: (p, d) => atLeastDivines(p, d),
-    letter: 'S',
-    numeric: 92,
-    headline: () => 'Divine Tier',
-    divineEstimate: true,
-    lead: '1+ Div Market',
-    tone: 'jackpot',
-  },
+  { when: (p, d) => atLeastDivines(p, d, 5), letter: 'S+', numeric: 99, headline: () => 'Chase Jackpot', divineEstimate: true, lead: 'T0 Chase', tone: 'jackpot' },
+  { when: (p, d) => atLeastDivines(p, d), letter: 'S', numeric: 92, headline: () => 'Divine Tier', divineEstimate: true, lead: '1+ Div Market', tone: 'jackpot' },
   { when: (p) => p >= 30, letter: 'A', numeric: 80, headline: () => 'Strong Trade', divineEstimate: false, lead: 'High Demand', tone: 'strong' },
   { when: (p) => p >= 8, letter: 'B', numeric: 64, headline: () => 'Solid Sell', divineEstimate: false, lead: 'Mid-Value', tone: 'mid' },
   {

@@ -51,106 +51,27 @@ interface StrengthRule {
 
 const has = (line: string, ...words: string[]) => words.some((w) => line.includes(w));
 
+// prettier-ignore
 const STRENGTH_RULES: StrengthRule[] = [
   { test: (l) => l.includes('level of'), bands: [[2, 1]], below: 0.68 },
-  {
-    test: (l) => l.includes('movement speed'),
-    bands: [
-      [30, 1],
-      [20, 0.78],
-    ],
-    below: 0.45,
-  },
-  {
-    test: (l) => l.includes('to spirit'),
-    bands: [
-      [38, 1],
-      [22, 0.78],
-    ],
-    below: 0.48,
-  },
+  { test: (l) => l.includes('movement speed'), bands: [[30, 1], [20, 0.78]], below: 0.45 },
+  { test: (l) => l.includes('to spirit'), bands: [[38, 1], [22, 0.78]], below: 0.48 },
   { test: (l) => l.includes('charm slot'), bands: [[2, 1]], below: 0.82 },
-  {
-    test: (l) => l.includes('maximum life') && !l.includes('%'),
-    bands: [
-      [85, 1],
-      [50, 0.75],
-    ],
-    below: 0.42,
-  },
-  {
-    test: (l) => l.includes('all elemental resistances'),
-    bands: [
-      [12, 1],
-      [8, 0.78],
-    ],
-    below: 0.48,
-  },
-  {
-    test: (l) => l.includes('chaos resistance'),
-    bands: [
-      [19, 1],
-      [11, 0.78],
-    ],
-    below: 0.48,
-  },
-  {
-    test: (l) => l.includes('resistance'),
-    bands: [
-      [30, 1],
-      [18, 0.75],
-    ],
-    below: 0.42,
-  },
-  {
-    test: (l) => l.includes('rarity of items'),
-    bands: [
-      [22, 1],
-      [13, 0.75],
-    ],
-    below: 0.45,
-  },
+  { test: (l) => l.includes('maximum life') && !l.includes('%'), bands: [[85, 1], [50, 0.75]], below: 0.42 },
+  { test: (l) => l.includes('all elemental resistances'), bands: [[12, 1], [8, 0.78]], below: 0.48 },
+  { test: (l) => l.includes('chaos resistance'), bands: [[19, 1], [11, 0.78]], below: 0.48 },
+  { test: (l) => l.includes('resistance'), bands: [[30, 1], [18, 0.75]], below: 0.42 },
+  { test: (l) => l.includes('rarity of items'), bands: [[22, 1], [13, 0.75]], below: 0.45 },
   { test: (l, j) => j && has(l, 'attack speed', 'cast speed'), bands: [[3, 1]], below: 0.78 },
-  {
-    test: (l) => has(l, 'attack speed', 'cast speed'),
-    bands: [
-      [14, 1],
-      [8, 0.78],
-    ],
-    below: 0.5,
-  },
-  {
-    test: (l) => l.includes('increased physical damage'),
-    bands: [
-      [155, 1],
-      [115, 0.72],
-    ],
-    below: 0.42,
-  },
-  {
-    test: (l) => l.includes('adds') && l.includes('damage'),
-    bands: [
-      [48, 1],
-      [26, 0.72],
-    ],
-    below: 0.42,
-  },
+  { test: (l) => has(l, 'attack speed', 'cast speed'), bands: [[14, 1], [8, 0.78]], below: 0.5 },
+  { test: (l) => l.includes('increased physical damage'), bands: [[155, 1], [115, 0.72]], below: 0.42 },
+  { test: (l) => l.includes('adds') && l.includes('damage'), bands: [[48, 1], [26, 0.72]], below: 0.42 },
   { test: (l, j) => j && l.includes('critical'), bands: [[12, 1]], below: 0.8 },
   { test: (l) => l.includes('critical'), bands: [[20, 1]], below: 0.82 },
-  {
-    test: (l) => l.includes('armour') && l.includes('elemental damage'),
-    bands: [
-      [38, 1],
-      [26, 0.82],
-    ],
-    below: 0.5,
-  },
+  { test: (l) => l.includes('armour') && l.includes('elemental damage'), bands: [[38, 1], [26, 0.82]], below: 0.5 },
   {
     test: (l) => l.includes('%') && has(l, 'armour', 'evasion', 'energy shield'),
-    bands: [
-      [90, 1],
-      [55, 0.72],
-    ],
+    bands: [[90, 1], [55, 0.72]],
     below: 0.45,
   },
   { test: () => true, bands: [], below: 0.78 },

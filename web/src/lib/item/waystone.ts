@@ -30,66 +30,22 @@ function critHalves(a: string, b: string): boolean {
 }
 
 /** Tried in order against each cleaned modifier line; only a build's warnings can brick a waystone. */
+// prettier-ignore
 export const waystonePatterns: readonly WaystonePattern[] = [
-  {
-    pattern: /cannot be leeched/i,
-    severity: 'high',
-    label: 'No Leech',
-    why: 'Disables Life & Mana Leech sustain — bring emergency flasks or reroll on leech builds.',
-  },
-  {
-    pattern: /less recovery rate of life and energy shield/i,
-    severity: 'high',
-    label: 'Less Recovery Rate',
-    why: 'Cuts Life/ES regen, leech, and flask recovery sharply in prolonged boss fights.',
-  },
-  {
-    pattern: /players have -\d+% to (?:all )?maximum resistances/i,
-    severity: 'high',
-    label: '-Max Resistances',
-    why: 'Significantly increases incoming elemental damage — dangerous with extra elemental mods.',
-  },
-  {
-    pattern: /cursed with elemental weakness/i,
-    severity: 'caution',
-    label: 'Elemental Weakness Curse',
-    why: 'Requires +15–20% overcapped Fire/Cold/Lightning Res or Curse Immunity.',
-  },
+  { pattern: /cannot be leeched/i, severity: 'high', label: 'No Leech', why: 'Disables Life & Mana Leech sustain — bring emergency flasks or reroll on leech builds.' },
+  { pattern: /less recovery rate of life and energy shield/i, severity: 'high', label: 'Less Recovery Rate', why: 'Cuts Life/ES regen, leech, and flask recovery sharply in prolonged boss fights.' },
+  { pattern: /players have -\d+% to (?:all )?maximum resistances/i, severity: 'high', label: '-Max Resistances', why: 'Significantly increases incoming elemental damage — dangerous with extra elemental mods.' },
+  { pattern: /cursed with elemental weakness/i, severity: 'caution', label: 'Elemental Weakness Curse', why: 'Requires +15–20% overcapped Fire/Cold/Lightning Res or Curse Immunity.' },
   { pattern: /cursed with temporal chains/i, severity: 'caution', label: 'Temporal Chains', why: 'Slows action & movement speed across the entire map.' },
-  {
-    pattern: /penetrates? \d+% elemental resistances/i,
-    severity: 'high',
-    label: 'Elemental Penetration',
-    why: 'Ignores a chunk of your elemental resistance cap on every monster hit.',
-  },
-  {
-    pattern: /gain \d+% of damage as extra chaos damage/i,
-    severity: 'high',
-    label: 'Extra Chaos Damage',
-    why: 'Spiky hits if your Chaos Resistance is below 50–75%.',
-  },
+  { pattern: /penetrates? \d+% elemental resistances/i, severity: 'high', label: 'Elemental Penetration', why: 'Ignores a chunk of your elemental resistance cap on every monster hit.' },
+  { pattern: /gain \d+% of damage as extra chaos damage/i, severity: 'high', label: 'Extra Chaos Damage', why: 'Spiky hits if your Chaos Resistance is below 50–75%.' },
   // The game writes these lines as "... of Damage as Extra Fire"; the word order of the older wording is kept too.
-  {
-    pattern: /extra damage as (fire|cold|lightning)|damage as extra (fire|cold|lightning)/i,
-    severity: 'caution',
-    label: 'Extra Elemental Damage',
-    why: 'Stacking multiple extra-damage mods can one-shot through moderate EHP.',
-  },
+  { pattern: /extra damage as (fire|cold|lightning)|damage as extra (fire|cold|lightning)/i, severity: 'caution', label: 'Extra Elemental Damage', why: 'Stacking multiple extra-damage mods can one-shot through moderate EHP.' },
   // One modifier, on one line or on two: "Monsters have #% increased Critical Hit Chance" and "+#% to
   // Monster Critical Damage Bonus".
   { pattern: CRIT_RE, severity: 'caution', label: 'Monster Crit', why: 'High spike damage unless you run crit-damage reduction or high EHP.' },
-  {
-    pattern: /monsters have \+?\d+%.*armour|monsters are armoured|additional physical damage reduction/i,
-    severity: 'caution',
-    label: 'Monster Phys Mitigation',
-    why: 'Slows down pure Physical builds without Armour Break.',
-  },
-  {
-    pattern: /monsters have \+?\d+%.*ailment threshold|monster ailment threshold|chance to avoid elemental ailments/i,
-    severity: 'caution',
-    label: 'Ailment Resistance',
-    why: 'Harder to Freeze, Ignite, or Shock bosses.',
-  },
+  { pattern: /monsters have \+?\d+%.*armour|monsters are armoured|additional physical damage reduction/i, severity: 'caution', label: 'Monster Phys Mitigation', why: 'Slows down pure Physical builds without Armour Break.' },
+  { pattern: /monsters have \+?\d+%.*ailment threshold|monster ailment threshold|chance to avoid elemental ailments/i, severity: 'caution', label: 'Ailment Resistance', why: 'Harder to Freeze, Ignite, or Shock bosses.' },
 ];
 
 export interface WaystoneFlag {
