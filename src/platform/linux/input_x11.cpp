@@ -80,34 +80,29 @@ class X11Input final : public Input {
     root_ = it.data->root;
     min_keycode_ = setup->min_keycode;
     max_keycode_ = setup->max_keycode;
-    const char* names[] = {"_NET_ACTIVE_WINDOW",
-                           "_NET_WM_NAME",
-                           "UTF8_STRING",
-                           "WM_STATE",
-                           "_NET_WM_STATE",
-                           "_NET_WM_STATE_ABOVE",
-                           "_NET_WM_STATE_HIDDEN",
-                           "_NET_SUPPORTING_WM_CHECK",
-                           "_NET_RESTACK_WINDOW",
-                           "_NET_WM_STATE_FULLSCREEN",
-                           "_NET_CLIENT_LIST_STACKING"};
-    xcb_intern_atom_cookie_t cookies[std::size(names)];
-    for (size_t i = 0; i < std::size(names); ++i)
-      cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t* out[] = {&net_active_window_,
-                         &net_wm_name_,
-                         &utf8_string_,
-                         &wm_state_,
-                         &net_wm_state_,
-                         &net_wm_state_above_,
-                         &net_wm_state_hidden_,
-                         &net_supporting_wm_check_,
-                         &net_restack_window_,
-                         &net_wm_state_fullscreen_,
-                         &net_client_list_stacking_};
-    for (size_t i = 0; i < std::size(names); ++i) {
+    const struct {
+      const char* name;
+      xcb_atom_t* atom;
+    } atoms[] = {
+        {"_NET_ACTIVE_WINDOW", &net_active_window_},
+        {"_NET_WM_NAME", &net_wm_name_},
+        {"UTF8_STRING", &utf8_string_},
+        {"WM_STATE", &wm_state_},
+        {"_NET_WM_STATE", &net_wm_state_},
+        {"_NET_WM_STATE_ABOVE", &net_wm_state_above_},
+        {"_NET_WM_STATE_HIDDEN", &net_wm_state_hidden_},
+        {"_NET_SUPPORTING_WM_CHECK", &net_supporting_wm_check_},
+        {"_NET_RESTACK_WINDOW", &net_restack_window_},
+        {"_NET_WM_STATE_FULLSCREEN", &net_wm_state_fullscreen_},
+        {"_NET_CLIENT_LIST_STACKING", &net_client_list_stacking_},
+    };
+    // Every request first, then the replies: one round trip.
+    xcb_intern_atom_cookie_t cookies[std::size(atoms)];
+    for (size_t i = 0; i < std::size(atoms); ++i)
+      cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(atoms[i].name)), atoms[i].name);
+    for (size_t i = 0; i < std::size(atoms); ++i) {
       Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-      *out[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+      *atoms[i].atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
     load_keymap();
   }
